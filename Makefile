@@ -1,0 +1,40 @@
+# The two commands a fresh machine needs: `make run` and `make test`.
+.PHONY: deps run test bench fuzz build-dev build-asan clean
+
+JOBS ?= $(shell nproc)
+
+deps:
+	@scripts/install-deps
+
+build/%/build.ninja: CMakeLists.txt CMakePresets.json
+	cmake --preset $* >/dev/null
+
+build-dev: deps build/dev/build.ninja
+	cmake --build --preset dev -j $(JOBS)
+
+build-asan: deps build/asan/build.ninja
+	cmake --build --preset asan -j $(JOBS)
+
+# The title in a window, on the generated sample media.
+run: build-dev
+	@if [ -x build/dev/tools/samplemedia/samplemedia ]; then build/dev/tools/samplemedia/samplemedia build/dev/program; fi
+	build/dev/program/corvella
+
+# Every test, on the dev and the sanitizer builds; fuzz corpora replay as tests in both.
+test: build-dev build-asan
+	ctest --preset dev
+	ctest --preset asan
+
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.1 || exit 1; done
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	@for f in build/fuzz/fuzz/*_fuzzer; do n=$$(basename $$f _fuzzer); mkdir -p build/fuzz/corpus/$$n; \
+	  echo "== $$n"; $$f -max_total_time=$${FUZZ_SECONDS:-60} build/fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; done
+
+clean:
+	rm -rf build

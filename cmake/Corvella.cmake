@@ -1,0 +1,55 @@
+# Helpers shared by every folder's CMakeLists.txt. A folder's sources are globbed, so adding a
+# file needs no edit here: `name.cpp` goes into the library, `name_test.cpp` into the folder's
+# test program, `name_fuzz.cpp` (under fuzz/) becomes a harness, `name_bench.cpp` a benchmark.
+
+include(GoogleTest)
+
+# Adds the library sources of DIR (not tests, harnesses, benchmarks or program entries) to TARGET.
+function(corvella_sources target dir)
+    file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER _src EXCLUDE REGEX "_(test|fuzz|bench|main)\\.cpp$")
+    if(_src)
+        target_sources(${target} PRIVATE ${_src})
+    endif()
+endfunction()
+
+# Builds the tests of DIR into one program NAME linked with the given libraries.
+function(corvella_tests name dir)
+    file(GLOB _t CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    if(NOT _t)
+        return()
+    endif()
+    add_executable(${name} ${_t})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# A libFuzzer harness. Under the fuzz preset it is a real fuzzer; elsewhere it is linked with a
+# small driver that replays its corpus (fuzz/corpus/NAME) as an ordinary test.
+function(corvella_fuzzer name source)
+    if(CORVELLA_FUZZ)
+        add_executable(${name}_fuzzer ${source})
+        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    else()
+        add_executable(${name}_fuzzer ${source} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+        add_test(NAME fuzz_replay.${name}
+                 COMMAND ${name}_fuzzer ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    endif()
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARGN})
+endfunction()
+
+# A static library made of the library sources of the given folders. It always has one (empty)
+# generated source, so a folder may still be empty while its first files are being written.
+function(corvella_library name)
+    set(_empty ${CMAKE_BINARY_DIR}/corvella_empty.cpp)
+    if(NOT EXISTS ${_empty})
+        file(WRITE ${_empty} "// generated: keeps a library with no sources yet buildable\n")
+    endif()
+    add_library(${name} STATIC ${_empty})
+    foreach(_dir ${ARGN})
+        corvella_sources(${name} ${_dir})
+    endforeach()
+endfunction()

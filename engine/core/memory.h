@@ -1,0 +1,17 @@
+// The engine allocator: one budgeted heap behind every engine, kit and title object.
+#pragma once
+
+#include <cstddef>
+
+void* AllocateMemory(unsigned long size);
+void FreeMemory(void* block);
+void SetMemoryLimits(unsigned long soft, unsigned long hard);
+
+// Engine objects allocate through this base: class-level operator new and delete on the budgeted
+// heap. A failed allocation answers null (the constructor is then not run), as the engine expects.
+struct THeapObject {
+    static void* operator new(std::size_t size) noexcept { return AllocateMemory((unsigned long)size); }
+    static void* operator new[](std::size_t size) noexcept { return AllocateMemory((unsigned long)size); }
+    static void operator delete(void* block) noexcept;
+    static void operator delete[](void* block) noexcept;
+};
