@@ -159,31 +159,10 @@ std::string ResolvePath(const char* path) {
     return result;
 }
 
-FileHandle OpenForReading(const char* path, FileError* error) {
-    if (error)
-        *error = FileError{};
-    if (!path || !*path) {
-        SetError(error, ENOENT);
-        return kNoFile;
-    }
-    std::string resolved = ResolvePath(path);
-    int fd;
-    do {
-        fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        SetError(error, errno);
-        return kNoFile;
-    }
-    if (!CheckAndLock(fd, LOCK_SH, error)) {
-        close(fd);
-        return kNoFile;
-    }
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
-}
+namespace {
 
-FileHandle OpenForReadWrite(const char* path, FileError* error, bool* created) {
+// The one road of both opens: reading (shared) or reading and writing (alone, made when missing).
+FileHandle OpenFile(const char* path, bool write, FileError* error, bool* created) {
     if (error)
         *error = FileError{};
     if (created)
@@ -193,17 +172,20 @@ FileHandle OpenForReadWrite(const char* path, FileError* error, bool* created) {
         return kNoFile;
     }
     std::string resolved = ResolvePath(path);
-    int fd;
+    int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = -1;
     bool made = false;
     // A missing file is made, never through a link or over a file that appeared meanwhile; a
     // dangling link would send the two opens back and forth, so the tries are counted.
     for (int tries = 0; tries < 4; ++tries) {
-        fd = open(resolved.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd >= 0 || (errno != ENOENT && errno != EINTR))
+        fd = open(resolved.c_str(), flags);
+        if (fd >= 0)
             break;
         if (errno == EINTR)
             continue;
-        fd = open(resolved.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_CREAT | O_EXCL, 0666);
+        if (!write || errno != ENOENT)
+            break;
+        fd = open(resolved.c_str(), flags | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
             made = true;
             break;
@@ -215,13 +197,25 @@ FileHandle OpenForReadWrite(const char* path, FileError* error, bool* created) {
         SetError(error, errno);
         return kNoFile;
     }
-    if (!CheckAndLock(fd, LOCK_EX, error)) {
+    if (!CheckAndLock(fd, write ? LOCK_EX : LOCK_SH, error)) {
         close(fd);
         return kNoFile;
     }
+    if (!write)
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (created)
         *created = made;
     return fd;
+}
+
+} // namespace
+
+FileHandle OpenForReading(const char* path, FileError* error) {
+    return OpenFile(path, false, error, nullptr);
+}
+
+FileHandle OpenForReadWrite(const char* path, FileError* error, bool* created) {
+    return OpenFile(path, true, error, created);
 }
 
 void CloseFile(FileHandle file) {

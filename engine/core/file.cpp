@@ -9,6 +9,11 @@
 
 namespace {
 
+const TFile::FailureTexts kOpenFailureTexts = {"TFile::Open error drive Locked",
+                                               "TFile::Open error disk full", "TFile::Open Misc Error"};
+const TFile::FailureTexts kWriteFailureTexts = {"TFile::Write error drive locked",
+                                                "TFile::Write error disk full", "TFile::Write error Misc"};
+
 void (*sBoxBefore)() = nullptr;
 void (*sBoxAfter)() = nullptr;
 
@@ -45,6 +50,18 @@ void TFile::NoteError(int32_t code) {
         fError = code;
     else if (fError == kNoError)
         fError = kOtherError;
+}
+
+void TFile::NoteFailure(int32_t code, int systemError, const FailureTexts& texts) {
+    NoteError(code);
+    if (code == kDriveLocked) {
+        DebugPrintf("%s", texts.locked);
+    } else if (code == kDiskFull) {
+        DebugPrintf("%s", texts.full);
+    } else {
+        DebugPrintf("%s", texts.other);
+        DebugPrintf("GetLast Error %ld", (long)systemError);
+    }
 }
 
 const char* TFile::GetResolvedPath() const {
@@ -95,17 +112,8 @@ int32_t TFile::Open() {
             SetState(kOpenState);
             return 1;
         }
-        if (fMode != 0) {
-            NoteError(error.code);
-            if (error.code == kDriveLocked) {
-                DebugPrintf("TFile::Open error drive Locked");
-            } else if (error.code == kDiskFull) {
-                DebugPrintf("TFile::Open error disk full");
-            } else {
-                DebugPrintf("TFile::Open Misc Error");
-                DebugPrintf("GetLast Error %ld", (long)error.systemError);
-            }
-        }
+        if (fMode != 0)
+            NoteFailure(error.code, error.systemError, kOpenFailureTexts);
     }
     DebugPrintf("%s(%s) %d : _cTries <= 0", path, "file.cpp", 249);
     ShowFileBox(resolved ? path : fName, "File Missing");
@@ -145,15 +153,7 @@ uint32_t TFile::Write(const void* buffer, uint32_t count) {
         DebugPrintf("TFile::Write Succeeded");
         return written;
     }
-    NoteError(error.code);
-    if (error.code == kDriveLocked) {
-        DebugPrintf("TFile::Write error drive locked");
-    } else if (error.code == kDiskFull) {
-        DebugPrintf("TFile::Write error disk full");
-    } else {
-        DebugPrintf("TFile::Write error Misc");
-        DebugPrintf("GetLast Error %ld", (long)error.systemError);
-    }
+    NoteFailure(error.code, error.systemError, kWriteFailureTexts);
     return written;
 }
 

@@ -48,6 +48,13 @@ public:
     // 0 until a failure; stays set until the object goes. Read by the export dialog.
     int32_t fError = kNoError;
 
+    // The diagnostics of a failed open or write, by cause.
+    struct FailureTexts {
+        const char* locked;
+        const char* full;
+        const char* other;
+    };
+
 protected:
     bool EnsureOpen() { return IsOpen() || Open(); }
     // False, with the read-only diagnostic and error code, when the mode does not allow writing.
@@ -55,6 +62,7 @@ protected:
 
 private:
     void NoteError(int32_t code);
+    void NoteFailure(int32_t code, int systemError, const FailureTexts& texts);
 
     int fHandle = -1;
     char fName[kFolderNameSize] = {};
