@@ -121,8 +121,13 @@ void MirroredRow(uint8_t* d, const uint8_t* s, int32_t width, typename Px<D>::T 
     uint8_t* out = d + ptrdiff_t(width - 1) * D;
     for (int32_t i = 0; i < width; ++i, out -= D) {
         typename P::T v = P::Load(s + i * D);
-        if (!Keyed || v != key)
-            P::Store(out, v);
+        // Keyed: the destination pixel is written back where the source holds the key, which
+        // keeps the loop free of branches the key pattern would make unpredictable.
+        if constexpr (Keyed && D != 3)
+            v = v == key ? P::Load(out) : v;
+        else if (Keyed && v == key)
+            continue;
+        P::Store(out, v);
     }
 }
 
