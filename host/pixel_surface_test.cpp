@@ -39,7 +39,8 @@ TEST(PixelSurface, ResizeKeepsTopLeftAtSameDepth) {
     EXPECT_EQ(s->rowBytes, 32);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(reinterpret_cast<uint32_t*>(s->bits + y * s->rowBytes)[x], x < 4 ? uint32_t(y * 10 + x + 1) : 0u);
+            EXPECT_EQ(reinterpret_cast<uint32_t*>(s->bits + y * s->rowBytes)[x],
+                      x < 4 ? uint32_t(y * 10 + x + 1) : 0u);
     // A refused resize leaves the surface as it was.
     EXPECT_EQ(host::ResizePixelSurface(s, 6, -2, 32, 16), host::kSurfaceMemFull);
     EXPECT_EQ(s->width, 6);
