@@ -1,0 +1,6 @@
+// The BMP importer on arbitrary bytes.
+#include "fuzz/import_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return FuzzImporter(host::PictureFormat::kBMP, data, size);
+}
