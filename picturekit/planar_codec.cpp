@@ -1,0 +1,355 @@
+#include "picturekit/planar_codec.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int32_t kMaxPlanes = 32;
+constexpr int32_t kMaxRun = 128;
+
+// A checked layout in 64-bit terms, with the byte offset of each plane inside a pixel.
+struct Geometry {
+    int32_t planes = 0;
+    int64_t elementSize = 0;
+    int64_t rowBytes = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t stride = 0; // bytes from one element of a plane row to the next
+    int64_t planeOffset[kMaxPlanes] = {};
+
+    bool Empty() const { return planes < 1 || width == 0 || height == 0; }
+    // The most bytes the packer can emit: a run of one element, code and element, per element.
+    int64_t MaxPackedSize() const { return int64_t(planes) * height * width * (1 + elementSize); }
+};
+
+int32_t MakeGeometry(const PlanarLayout& l, bool pixels32, Geometry* g) {
+    g->planes = l.planes;
+    if (l.planes < 1) {
+        return kPlanarOk;
+    }
+    if (l.planes > kMaxPlanes || l.elementSize < 1 || l.width < 0 || l.height < 0 || l.rowBytes < 0) {
+        return kPlanarBadLayout;
+    }
+    g->elementSize = l.elementSize;
+    g->rowBytes = l.rowBytes;
+    g->width = l.width;
+    g->height = l.height;
+    g->stride = int64_t(l.planes) * l.elementSize;
+    // Rows of elements must not overlap, or unpacking one row would write over the next (and past
+    // the block's end on the last row).
+    if (l.width > 0 && l.height > 0 && g->stride * l.width > g->rowBytes) {
+        return kPlanarBadLayout;
+    }
+    for (int32_t p = 0; p < l.planes; ++p) {
+        // A stored picture's planes are A, R, G, B: the bytes of each pixel word in reverse.
+        g->planeOffset[p] = pixels32 ? 3 - p : p * g->elementSize;
+    }
+    return kPlanarOk;
+}
+
+// Emits the runs of one plane row in the encoder's order of decisions: a repeat run wherever two
+// neighbours are equal (up to 128), a literal run up to the front of such a pair (up to 128), and a
+// lone element left at a row's end as a repeat run of one.
+template <class Same, class Sink>
+void PackRow(const uint8_t* row, int64_t stride, int32_t width, Same same, Sink& sink) {
+    if (width <= 0) {
+        return;
+    }
+    int32_t cur = 0;
+    int32_t repeat = 0;
+    int32_t i = 1;
+    while (i < width) {
+        const uint8_t* current = row + cur * stride;
+        if (repeat < kMaxRun - 1 && same(row + i * stride, current)) {
+            ++repeat;
+            ++i;
+            continue;
+        }
+        if (repeat > 0) {
+            sink.Repeat(repeat, current);
+            cur = i;
+            repeat = 0;
+            ++i;
+            continue;
+        }
+        int32_t j = i;
+        int32_t count = 1;
+        while (j < width && count < kMaxRun) {
+            if (j + 1 < width && same(row + j * stride, row + (j + 1) * stride)) {
+                break;
+            }
+            ++count;
+            ++j;
+        }
+        sink.Literal(current, count);
+        if (j >= width) {
+            return;
+        }
+        cur = j;
+        repeat = 0;
+        i = j + 1;
+    }
+    sink.Repeat(repeat, row + cur * stride);
+}
+
+template <class Sink> void PackBlock(const uint8_t* src, const Geometry& g, Sink& sink) {
+    for (int32_t p = 0; p < g.planes; ++p) {
+        for (int32_t y = 0; y < g.height; ++y) {
+            const uint8_t* row = src + y * g.rowBytes + g.planeOffset[p];
+            if (g.elementSize == 1) {
+                PackRow(
+                    row, g.stride, g.width, [](const uint8_t* a, const uint8_t* b) { return *a == *b; },
+                    sink);
+            } else {
+                const size_t e = size_t(g.elementSize);
+                PackRow(
+                    row, g.stride, g.width,
+                    [e](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, e) == 0; }, sink);
+            }
+        }
+    }
+}
+
+struct CountSink {
+    int64_t elementSize;
+    int64_t size = 0;
+    void Repeat(int32_t, const uint8_t*) { size += 1 + elementSize; }
+    void Literal(const uint8_t*, int32_t count) { size += 1 + count * elementSize; }
+};
+
+struct WriteSink {
+    int64_t elementSize;
+    int64_t stride;
+    uint8_t* out;
+    void Repeat(int32_t repeat, const uint8_t* element) {
+        *out++ = uint8_t(repeat);
+        std::memcpy(out, element, size_t(elementSize));
+        out += elementSize;
+    }
+    void Literal(const uint8_t* first, int32_t count) {
+        *out++ = uint8_t(-count);
+        if (elementSize == 1) {
+            for (int32_t k = 0; k < count; ++k) {
+                out[k] = first[k * stride];
+            }
+            out += count;
+            return;
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            std::memcpy(out, first + k * stride, size_t(elementSize));
+            out += elementSize;
+        }
+    }
+};
+
+int32_t CountPacked(const uint8_t* src, const Geometry& g, int32_t* outSize) {
+    CountSink sink{g.elementSize};
+    if (!g.Empty()) {
+        PackBlock(src, g, sink);
+    }
+    if (sink.size > std::numeric_limits<int32_t>::max()) {
+        return kPlanarBadLayout;
+    }
+    *outSize = int32_t(sink.size);
+    return kPlanarOk;
+}
+
+int32_t Pack(const void* src, const PlanarLayout* layout, bool pixels32, void* dest, int32_t* outSize) {
+    int32_t ignored;
+    int32_t* size = outSize ? outSize : &ignored;
+    *size = 0;
+    if (!src) {
+        return kPlanarNoSource;
+    }
+    if (!dest) {
+        return kPlanarNoDest;
+    }
+    if (!layout) {
+        return kPlanarNoLayout;
+    }
+    Geometry g;
+    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    if (result != kPlanarOk || g.Empty()) {
+        return result;
+    }
+    // A packed size past 32 bits cannot be reported, and the caller could not have sized dest for
+    // it; count first in that (rare) case so nothing is written.
+    if (g.MaxPackedSize() > std::numeric_limits<int32_t>::max()) {
+        int32_t counted;
+        result = CountPacked(static_cast<const uint8_t*>(src), g, &counted);
+        if (result != kPlanarOk) {
+            return result;
+        }
+    }
+    WriteSink sink{g.elementSize, g.stride, static_cast<uint8_t*>(dest)};
+    PackBlock(static_cast<const uint8_t*>(src), g, sink);
+    *size = int32_t(sink.out - static_cast<uint8_t*>(dest));
+    return kPlanarOk;
+}
+
+int32_t PackedSize(const void* src, const PlanarLayout* layout, bool pixels32, int32_t* outSize) {
+    int32_t ignored;
+    int32_t* size = outSize ? outSize : &ignored;
+    *size = 0;
+    if (!src) {
+        return kPlanarNoSource;
+    }
+    if (!layout) {
+        return kPlanarNoLayout;
+    }
+    Geometry g;
+    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    if (result != kPlanarOk) {
+        return result;
+    }
+    return CountPacked(static_cast<const uint8_t*>(src), g, size);
+}
+
+// Unpacks one plane row of single-byte elements.
+bool UnpackRow1(const uint8_t*& in, const uint8_t* end, uint8_t* out, int64_t stride, int32_t width) {
+    int32_t left = width;
+    while (left > 0) {
+        if (in >= end) {
+            return false;
+        }
+        const int32_t code = int8_t(*in++);
+        if (code >= 0) {
+            const int32_t count = code + 1;
+            if (count > left || in >= end) {
+                return false;
+            }
+            const uint8_t value = *in++;
+            if (stride == 1) {
+                std::memset(out, value, size_t(count));
+            } else {
+                for (int32_t k = 0; k < count; ++k) {
+                    out[k * stride] = value;
+                }
+            }
+            out += count * stride;
+            left -= count;
+        } else {
+            const int32_t count = -code;
+            if (count > left || end - in < count) {
+                return false;
+            }
+            if (stride == 1) {
+                std::memcpy(out, in, size_t(count));
+            } else {
+                for (int32_t k = 0; k < count; ++k) {
+                    out[k * stride] = in[k];
+                }
+            }
+            in += count;
+            out += count * stride;
+            left -= count;
+        }
+    }
+    return true;
+}
+
+// Unpacks one plane row of elements of any size.
+bool UnpackRowN(const uint8_t*& in, const uint8_t* end, uint8_t* out, int64_t stride, int64_t elementSize,
+                int32_t width) {
+    const size_t e = size_t(elementSize);
+    int32_t left = width;
+    while (left > 0) {
+        if (in >= end) {
+            return false;
+        }
+        const int32_t code = int8_t(*in++);
+        const bool repeat = code >= 0;
+        const int32_t count = repeat ? code + 1 : -code;
+        const int64_t need = repeat ? elementSize : count * elementSize;
+        if (count > left || end - in < need) {
+            return false;
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            std::memcpy(out + k * stride, repeat ? in : in + k * elementSize, e);
+        }
+        in += need;
+        out += count * stride;
+        left -= count;
+    }
+    return true;
+}
+
+int32_t Unpack(const void* packed, int32_t packedSize, const PlanarLayout* layout, bool pixels32,
+               void* dest) {
+    if (!packed) {
+        return kPlanarNoSource;
+    }
+    if (!dest) {
+        return kPlanarNoDest;
+    }
+    if (!layout) {
+        return kPlanarNoLayout;
+    }
+    Geometry g;
+    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    if (result != kPlanarOk || g.Empty()) {
+        return result;
+    }
+    if (packedSize < 0) {
+        return kPlanarBadData;
+    }
+    const uint8_t* in = static_cast<const uint8_t*>(packed);
+    const uint8_t* end = in + packedSize;
+    uint8_t* base = static_cast<uint8_t*>(dest);
+    for (int32_t p = 0; p < g.planes; ++p) {
+        for (int32_t y = 0; y < g.height; ++y) {
+            uint8_t* out = base + y * g.rowBytes + g.planeOffset[p];
+            const bool ok = g.elementSize == 1 ? UnpackRow1(in, end, out, g.stride, g.width)
+                                               : UnpackRowN(in, end, out, g.stride, g.elementSize, g.width);
+            if (!ok) {
+                return kPlanarBadData;
+            }
+        }
+    }
+    return kPlanarOk;
+}
+
+} // namespace
+
+int32_t PlanarPack(const void* src, const PlanarLayout* layout, void* dest, int32_t* outSize) {
+    return Pack(src, layout, false, dest, outSize);
+}
+
+int32_t PlanarPackedSize(const void* src, const PlanarLayout* layout, int32_t* outSize) {
+    return PackedSize(src, layout, false, outSize);
+}
+
+int32_t PlanarUnpack(const void* packed, int32_t packedSize, const PlanarLayout* layout, void* dest) {
+    return Unpack(packed, packedSize, layout, false, dest);
+}
+
+int32_t PlanarPackPixels32(const void* pixels, int32_t rowBytes, int32_t width, int32_t height, void* dest,
+                           int32_t* outSize) {
+    const PlanarLayout layout = PlanarPictureLayout(rowBytes, width, height);
+    return Pack(pixels, &layout, true, dest, outSize);
+}
+
+int32_t PlanarPackedSizePixels32(const void* pixels, int32_t rowBytes, int32_t width, int32_t height,
+                                 int32_t* outSize) {
+    const PlanarLayout layout = PlanarPictureLayout(rowBytes, width, height);
+    return PackedSize(pixels, &layout, true, outSize);
+}
+
+int32_t PlanarUnpackPixels32(const void* packed, int32_t packedSize, void* pixels, int32_t rowBytes,
+                             int32_t width, int32_t height) {
+    const PlanarLayout layout = PlanarPictureLayout(rowBytes, width, height);
+    return Unpack(packed, packedSize, &layout, true, pixels);
+}
+
+int64_t PlanarMinPackedSize(const PlanarLayout& layout) {
+    Geometry g;
+    if (MakeGeometry(layout, false, &g) != kPlanarOk) {
+        return -1;
+    }
+    if (g.Empty()) {
+        return 0;
+    }
+    const int64_t runsPerRow = (int64_t(g.width) + kMaxRun - 1) / kMaxRun;
+    return int64_t(g.planes) * g.height * runsPerRow * (1 + g.elementSize);
+}
