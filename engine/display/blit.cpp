@@ -7,26 +7,19 @@ namespace {
 
 // Loads and stores of one pixel per depth; memory may sit at any alignment.
 template <int D> struct Px;
-template <> struct Px<1> {
-    using T = uint8_t;
-    static T Load(const uint8_t* p) { return *p; }
-    static void Store(uint8_t* p, T v) { *p = v; }
-    static T Key(const TPixel* k) { return k->bytes[0]; }
-};
-template <> struct Px<2> {
-    using T = uint16_t;
+// Pixels held as one whole word.
+template <typename W> struct PxWord {
+    using T = W;
     static T Load(const uint8_t* p) {
         T v;
-        std::memcpy(&v, p, 2);
+        std::memcpy(&v, p, sizeof v);
         return v;
     }
-    static void Store(uint8_t* p, T v) { std::memcpy(p, &v, 2); }
-    static T Key(const TPixel* k) {
-        T v;
-        std::memcpy(&v, k->bytes, 2);
-        return v;
-    }
+    static void Store(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+    static T Key(const TPixel* k) { return Load(k->bytes); }
 };
+template <> struct Px<1> : PxWord<uint8_t> {};
+template <> struct Px<2> : PxWord<uint16_t> {};
 template <> struct Px<3> {
     using T = uint32_t;
     static T Load(const uint8_t* p) { return T(p[0]) | (T(p[1]) << 8) | (T(p[2]) << 16); }
@@ -37,20 +30,7 @@ template <> struct Px<3> {
     }
     static T Key(const TPixel* k) { return Load(k->bytes); }
 };
-template <> struct Px<4> {
-    using T = uint32_t;
-    static T Load(const uint8_t* p) {
-        T v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    static void Store(uint8_t* p, T v) { std::memcpy(p, &v, 4); }
-    static T Key(const TPixel* k) {
-        T v;
-        std::memcpy(&v, k->bytes, 4);
-        return v;
-    }
-};
+template <> struct Px<4> : PxWord<uint32_t> {};
 
 // Where the walk of two same-sized rectangles starts and how it steps. The mirrored side
 // (the destination, or the own image of an overlap test) starts at its bottom row for a
