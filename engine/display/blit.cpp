@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -65,6 +66,18 @@ bool StartWalk(const void* first, int32_t firstRowBytes, const TRect* firstRect,
     return true;
 }
 
+// Whether the memory spans of the two rectangles of a walk meet.
+bool SpansMeet(const Walk& w, ptrdiff_t depth) {
+    auto span = [&](uintptr_t start, ptrdiff_t step) {
+        uintptr_t last = start + uintptr_t(step * (w.height - 1));
+        uintptr_t lo = step < 0 ? last : start, hi = (step < 0 ? start : last) + uintptr_t(w.width * depth);
+        return std::pair<uintptr_t, uintptr_t>(lo, hi);
+    };
+    auto a = span(reinterpret_cast<uintptr_t>(w.first), w.firstStep);
+    auto b = span(reinterpret_cast<uintptr_t>(w.second), w.secondStep);
+    return a.first < b.second && b.first < a.second;
+}
+
 // 16 bytes of pixels at a time for the unmirrored keyed copy: the destination keeps its pixel
 // wherever the source holds the key.
 template <typename T> struct Vec {
@@ -115,13 +128,32 @@ template <int D, bool Keyed, bool FlipH> void CopyRows(const Walk& w, const TPix
     typename Px<D>::T k = Keyed ? Px<D>::Key(key) : 0;
     uint8_t* d = w.first;
     const uint8_t* s = w.second;
+    if constexpr (!FlipH && !Keyed) {
+        // Within one buffer the rows may overlap and need memmove; apart, memcpy is cheaper.
+        size_t rowBytes = size_t(w.width) * D;
+        if (SpansMeet(w, D)) {
+            // A destination further down runs from the bottom row up, so no source row is
+            // overwritten before it is read.
+            if (d > s && w.firstStep > 0) {
+                d += w.firstStep * (w.height - 1);
+                s += w.secondStep * (w.height - 1);
+                for (int32_t y = 0; y < w.height; ++y, d -= w.firstStep, s -= w.secondStep)
+                    std::memmove(d, s, rowBytes);
+                return;
+            }
+            for (int32_t y = 0; y < w.height; ++y, d += w.firstStep, s += w.secondStep)
+                std::memmove(d, s, rowBytes);
+        } else {
+            for (int32_t y = 0; y < w.height; ++y, d += w.firstStep, s += w.secondStep)
+                std::memcpy(d, s, rowBytes);
+        }
+        return;
+    }
     for (int32_t y = 0; y < w.height; ++y, d += w.firstStep, s += w.secondStep) {
         if constexpr (FlipH)
             MirroredRow<D, Keyed>(d, s, w.width, k);
-        else if constexpr (Keyed)
-            KeyedRow<D>(d, s, w.width, k);
         else
-            std::memmove(d, s, size_t(w.width) * D); // rows of one buffer may overlap
+            KeyedRow<D>(d, s, w.width, k);
     }
 }
 
