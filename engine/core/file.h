@@ -19,6 +19,9 @@ public:
     // Type and creator (four-character codes) are accepted and ignored. Nothing is opened.
     TFile(const char* name, int32_t location, int32_t mode, uint32_t type, uint32_t creator);
     ~TFile() override;
+    // One object per open handle: a copy would close it twice.
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
 
     // 1 open, 0 failed after two tries and a "File Missing" box. Mode 0 opens an existing file
     // for reading; any other mode opens for reading and writing, creating a missing file.

@@ -70,6 +70,13 @@ TEST_F(FileTest, WriteToReadOnlyFileSetsCode100AndKeepsAnEarlierCode) {
     EXPECT_EQ(Get("Media/a.txt"), "abc");
     char c;
     EXPECT_EQ(file.Read(&c, 1), 1u); // the file stays usable
+
+    TFile full("a.txt", kLocationMedia, 0, kText, kAny);
+    host::FailNextFileWrite(ENOSPC);
+    full.Truncate();
+    ASSERT_EQ(full.fError, TFile::kDiskFull);
+    EXPECT_EQ(full.Write("x", 1), 0u);
+    EXPECT_EQ(full.fError, TFile::kDiskFull);
 }
 
 TEST_F(FileTest, WriteFailuresPickTheirCodes) {

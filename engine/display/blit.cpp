@@ -2,31 +2,25 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 // Loads and stores of one pixel per depth; memory may sit at any alignment.
 template <int D> struct Px;
-template <> struct Px<1> {
-    using T = uint8_t;
-    static T Load(const uint8_t* p) { return *p; }
-    static void Store(uint8_t* p, T v) { *p = v; }
-    static T Key(const TPixel* k) { return k->bytes[0]; }
-};
-template <> struct Px<2> {
-    using T = uint16_t;
+// Pixels held as one whole word.
+template <typename W> struct PxWord {
+    using T = W;
     static T Load(const uint8_t* p) {
         T v;
-        std::memcpy(&v, p, 2);
+        std::memcpy(&v, p, sizeof v);
         return v;
     }
-    static void Store(uint8_t* p, T v) { std::memcpy(p, &v, 2); }
-    static T Key(const TPixel* k) {
-        T v;
-        std::memcpy(&v, k->bytes, 2);
-        return v;
-    }
+    static void Store(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+    static T Key(const TPixel* k) { return Load(k->bytes); }
 };
+template <> struct Px<1> : PxWord<uint8_t> {};
+template <> struct Px<2> : PxWord<uint16_t> {};
 template <> struct Px<3> {
     using T = uint32_t;
     static T Load(const uint8_t* p) { return T(p[0]) | (T(p[1]) << 8) | (T(p[2]) << 16); }
@@ -37,20 +31,7 @@ template <> struct Px<3> {
     }
     static T Key(const TPixel* k) { return Load(k->bytes); }
 };
-template <> struct Px<4> {
-    using T = uint32_t;
-    static T Load(const uint8_t* p) {
-        T v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    static void Store(uint8_t* p, T v) { std::memcpy(p, &v, 4); }
-    static T Key(const TPixel* k) {
-        T v;
-        std::memcpy(&v, k->bytes, 4);
-        return v;
-    }
-};
+template <> struct Px<4> : PxWord<uint32_t> {};
 
 // Where the walk of two same-sized rectangles starts and how it steps. The mirrored side
 // (the destination, or the own image of an overlap test) starts at its bottom row for a
@@ -83,6 +64,18 @@ bool StartWalk(const void* first, int32_t firstRowBytes, const TRect* firstRect,
     walk.width = firstRect->width;
     walk.height = firstRect->height;
     return true;
+}
+
+// Whether the memory spans of the two rectangles of a walk meet.
+bool SpansMeet(const Walk& w, ptrdiff_t depth) {
+    auto span = [&](uintptr_t start, ptrdiff_t step) {
+        uintptr_t last = start + uintptr_t(step * (w.height - 1));
+        uintptr_t lo = step < 0 ? last : start, hi = (step < 0 ? start : last) + uintptr_t(w.width * depth);
+        return std::pair<uintptr_t, uintptr_t>(lo, hi);
+    };
+    auto a = span(reinterpret_cast<uintptr_t>(w.first), w.firstStep);
+    auto b = span(reinterpret_cast<uintptr_t>(w.second), w.secondStep);
+    return a.first < b.second && b.first < a.second;
 }
 
 // 16 bytes of pixels at a time for the unmirrored keyed copy: the destination keeps its pixel
@@ -135,13 +128,32 @@ template <int D, bool Keyed, bool FlipH> void CopyRows(const Walk& w, const TPix
     typename Px<D>::T k = Keyed ? Px<D>::Key(key) : 0;
     uint8_t* d = w.first;
     const uint8_t* s = w.second;
+    if constexpr (!FlipH && !Keyed) {
+        // Within one buffer the rows may overlap and need memmove; apart, memcpy is cheaper.
+        size_t rowBytes = size_t(w.width) * D;
+        if (SpansMeet(w, D)) {
+            // A destination further down runs from the bottom row up, so no source row is
+            // overwritten before it is read.
+            if (d > s && w.firstStep > 0) {
+                d += w.firstStep * (w.height - 1);
+                s += w.secondStep * (w.height - 1);
+                for (int32_t y = 0; y < w.height; ++y, d -= w.firstStep, s -= w.secondStep)
+                    std::memmove(d, s, rowBytes);
+                return;
+            }
+            for (int32_t y = 0; y < w.height; ++y, d += w.firstStep, s += w.secondStep)
+                std::memmove(d, s, rowBytes);
+        } else {
+            for (int32_t y = 0; y < w.height; ++y, d += w.firstStep, s += w.secondStep)
+                std::memcpy(d, s, rowBytes);
+        }
+        return;
+    }
     for (int32_t y = 0; y < w.height; ++y, d += w.firstStep, s += w.secondStep) {
         if constexpr (FlipH)
             MirroredRow<D, Keyed>(d, s, w.width, k);
-        else if constexpr (Keyed)
-            KeyedRow<D>(d, s, w.width, k);
         else
-            std::memmove(d, s, size_t(w.width) * D); // rows of one buffer may overlap
+            KeyedRow<D>(d, s, w.width, k);
     }
 }
 

@@ -101,6 +101,24 @@ TEST(BlitTest, SmallMirrorsReverseRowsAndColumns) {
         EXPECT_EQ(outc.Get(0, i), uint32_t(13 - i));
 }
 
+TEST(BlitTest, OpaqueCopyWithinOneImageReadsBeforeItWrites) {
+    ScopedScreenFormat f(2, true);
+    Image img(6, 3, 2);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            img.Set(x, y, uint32_t(10 * y + x));
+    TRect src(0, 0, 5, 2), dst(1, 1, 5, 2); // overlapping, one row down and one pixel right
+    CopyRect(img.bytes.data(), img.rowBytes, &dst, img.bytes.data(), img.rowBytes, &src);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(img.Get(x + 1, y + 1), uint32_t(10 * y + x));
+    // And back up-left: the image's lower-right block returns to the top-left corner.
+    CopyRect(img.bytes.data(), img.rowBytes, &src, img.bytes.data(), img.rowBytes, &dst);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(img.Get(x, y), uint32_t(10 * y + x));
+}
+
 TEST(BlitTest, MismatchedOrEmptyRectanglesCopyNothing) {
     ScopedScreenFormat f(2, true);
     Image src(10, 11, 2), dst(10, 11, 2);

@@ -4,29 +4,9 @@
 
 #include <cstring>
 
-#include "engine/display/image.h"
 #include "engine/display/pixel_test_support.h"
 
 namespace {
-
-// A picture of one 16-bit value everywhere, or one that fails to deliver.
-class SolidImage : public TImage {
-public:
-    SolidImage(int32_t w, int32_t h, uint16_t value, bool ok = true) : fW(w), fH(h), fValue(value), fOk(ok) {}
-    TPoint* GetSize(TPoint* size) override {
-        *size = TPoint{fW, fH};
-        return size;
-    }
-    int GetImageData(void* pixels, int32_t rowBytes) override {
-        for (int32_t y = 0; y < fH; ++y)
-            for (int32_t x = 0; x < fW; ++x)
-                std::memcpy(static_cast<uint8_t*>(pixels) + y * rowBytes + x * 2, &fValue, 2);
-        return fOk;
-    }
-    int32_t fW, fH;
-    uint16_t fValue;
-    bool fOk;
-};
 
 uint16_t At(TBuffer& b, int32_t x, int32_t y) {
     return b.GetValue(x, y).Value16();

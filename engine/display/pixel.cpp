@@ -143,6 +143,27 @@ void WidenRow(const void* src, void* dst, int32_t count, int step, bool fourth) 
     }
 }
 
+// Blue, green, red between 3- and 4-byte pixels (a fourth byte of 0 when widening); widening
+// runs back to front so it can work in place.
+void MoveBGR(const void* src, void* dst, int32_t count, int srcStep, int dstStep) {
+    auto* s = static_cast<const uint8_t*>(src);
+    auto* d = static_cast<uint8_t*>(dst);
+    auto move = [&](int32_t i) {
+        uint8_t b = s[i * srcStep], g = s[i * srcStep + 1], r = s[i * srcStep + 2];
+        d[i * dstStep] = b;
+        d[i * dstStep + 1] = g;
+        d[i * dstStep + 2] = r;
+        if (dstStep == 4)
+            d[i * dstStep + 3] = 0;
+    };
+    if (dstStep > srcStep)
+        for (int32_t i = count - 1; i >= 0; --i)
+            move(i);
+    else
+        for (int32_t i = 0; i < count; ++i)
+            move(i);
+}
+
 } // namespace
 
 void ConvertRow8To16(const void* src, void* dst, int32_t count) {
@@ -206,15 +227,7 @@ void ConvertRow24To16(const void* src, void* dst, int32_t count) {
 }
 
 void ConvertRow24To32(const void* src, void* dst, int32_t count) {
-    auto* s = static_cast<const uint8_t*>(src);
-    auto* d = static_cast<uint8_t*>(dst);
-    for (int32_t i = count - 1; i >= 0; --i) {
-        uint8_t b = s[i * 3], g = s[i * 3 + 1], r = s[i * 3 + 2];
-        d[i * 4] = b;
-        d[i * 4 + 1] = g;
-        d[i * 4 + 2] = r;
-        d[i * 4 + 3] = 0;
-    }
+    MoveBGR(src, dst, count, 3, 4);
 }
 
 void ConvertRow32To8(const void* src, void* dst, int32_t count) {
@@ -225,14 +238,7 @@ void ConvertRow32To16(const void* src, void* dst, int32_t count) {
 }
 
 void ConvertRow32To24(const void* src, void* dst, int32_t count) {
-    auto* s = static_cast<const uint8_t*>(src);
-    auto* d = static_cast<uint8_t*>(dst);
-    for (int32_t i = 0; i < count; ++i) {
-        uint8_t b = s[i * 4], g = s[i * 4 + 1], r = s[i * 4 + 2];
-        d[i * 3] = b;
-        d[i * 3 + 1] = g;
-        d[i * 3 + 2] = r;
-    }
+    MoveBGR(src, dst, count, 4, 3);
 }
 
 void ReversePixelBytes32(uint8_t* p) {

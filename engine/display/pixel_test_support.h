@@ -1,10 +1,13 @@
-// Test support: sets the screen format (depth, 16-bit layout, palette, drawing device) for one
-// test and puts the previous one back afterwards.
+// Test support: a solid test picture, and the screen format (depth, 16-bit layout, palette,
+// drawing device) set for one
+// test with the previous one put back afterwards.
 #pragma once
 
+#include <cstring>
 #include <memory>
 
 #include "engine/display/dd_buffer.h"
+#include "engine/display/image.h"
 #include "engine/display/pixel.h"
 
 class ScopedScreenFormat {
@@ -45,4 +48,23 @@ private:
     bool fUseDD;
     host::DrawDevice* fDevice;
     std::unique_ptr<host::DrawDevice> fOwned;
+};
+
+// A picture of one 16-bit value everywhere, or one that fails to deliver.
+class SolidImage : public TImage {
+public:
+    SolidImage(int32_t w, int32_t h, uint16_t value, bool ok = true) : fW(w), fH(h), fValue(value), fOk(ok) {}
+    TPoint* GetSize(TPoint* size) override {
+        *size = TPoint{fW, fH};
+        return size;
+    }
+    int GetImageData(void* pixels, int32_t rowBytes) override {
+        for (int32_t y = 0; y < fH; ++y)
+            for (int32_t x = 0; x < fW; ++x)
+                std::memcpy(static_cast<uint8_t*>(pixels) + y * rowBytes + x * 2, &fValue, 2);
+        return fOk;
+    }
+    int32_t fW, fH;
+    uint16_t fValue;
+    bool fOk;
 };
