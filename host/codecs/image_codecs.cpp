@@ -44,20 +44,47 @@ std::string AllocatePicture(DecodedPicture& out, int64_t width, int64_t height, 
 
 namespace {
 
+using DecodeFunction = std::string (*)(std::span<const uint8_t>, const ImportLimits&, DecodedPicture&);
+using ProbeFunction = std::string (*)(std::span<const uint8_t>, const ImportLimits&, int32_t&, int32_t&);
+
 struct FormatEntry {
     PictureFormat format;
     uint32_t type;
     const char* name;
     const char* extensions[5];
+    DecodeFunction decode;
+    ProbeFunction probe;
 };
 
 constexpr FormatEntry kFormats[] = {
-    {PictureFormat::kJPEG, FourCC("JPEG"), "JPEG", {"jpg", "jpeg", "jpe", "jfif", nullptr}},
-    {PictureFormat::kGIF, FourCC("GIFf"), "GIF", {"gif", nullptr}},
-    {PictureFormat::kBMP, FourCC("BMP "), "BMP", {"bmp", "dib", nullptr}},
-    {PictureFormat::kTarga, FourCC("TPIC"), "Targa", {"tga", "targa", "icb", "vda", "vst"}},
-    {PictureFormat::kPICT, FourCC("PICT"), "PICT", {"pic", "pict", "pct", nullptr}},
+    {PictureFormat::kJPEG,
+     FourCC("JPEG"),
+     "JPEG",
+     {"jpg", "jpeg", "jpe", "jfif", nullptr},
+     codecs::DecodeJPEG,
+     codecs::ProbeJPEG},
+    {PictureFormat::kGIF, FourCC("GIFf"), "GIF", {"gif", nullptr}, codecs::DecodeGIF, codecs::ProbeGIF},
+    {PictureFormat::kBMP,
+     FourCC("BMP "),
+     "BMP",
+     {"bmp", "dib", nullptr},
+     codecs::DecodeBMP,
+     codecs::ProbeBMP},
+    {PictureFormat::kTarga,
+     FourCC("TPIC"),
+     "Targa",
+     {"tga", "targa", "icb", "vda", "vst"},
+     codecs::DecodeTarga,
+     codecs::ProbeTarga},
+    {PictureFormat::kPICT,
+     FourCC("PICT"),
+     "PICT",
+     {"pic", "pict", "pct", nullptr},
+     codecs::DecodePICT,
+     codecs::ProbePICT},
 };
+
+const char* const kNotAPicture = "not a picture file that can be imported";
 
 const FormatEntry* EntryFor(PictureFormat format) {
     for (const FormatEntry& e : kFormats) {
@@ -142,27 +169,9 @@ ImportResult ImportPictureAs(PictureFormat format, std::span<const uint8_t> data
     out = DecodedPicture();
     ImportResult result;
     result.format = format;
+    const FormatEntry* entry = EntryFor(format);
     try {
-        switch (format) {
-        case PictureFormat::kJPEG:
-            result.error = codecs::DecodeJPEG(data, limits, out);
-            break;
-        case PictureFormat::kGIF:
-            result.error = codecs::DecodeGIF(data, limits, out);
-            break;
-        case PictureFormat::kBMP:
-            result.error = codecs::DecodeBMP(data, limits, out);
-            break;
-        case PictureFormat::kTarga:
-            result.error = codecs::DecodeTarga(data, limits, out);
-            break;
-        case PictureFormat::kPICT:
-            result.error = codecs::DecodePICT(data, limits, out);
-            break;
-        case PictureFormat::kUnknown:
-            result.error = "not a picture file that can be imported";
-            break;
-        }
+        result.error = entry != nullptr ? entry->decode(data, limits, out) : kNotAPicture;
     } catch (const std::bad_alloc&) {
         result.error = std::string("not enough memory to import the ") + FormatName(format) + " picture";
     }
@@ -219,26 +228,8 @@ ImportResult ProbePicture(std::span<const uint8_t> data, const char* fileName, i
     height = 0;
     ImportResult result;
     result.format = FindImporter(data, fileName);
-    switch (result.format) {
-    case PictureFormat::kJPEG:
-        result.error = codecs::ProbeJPEG(data, limits, width, height);
-        break;
-    case PictureFormat::kGIF:
-        result.error = codecs::ProbeGIF(data, limits, width, height);
-        break;
-    case PictureFormat::kBMP:
-        result.error = codecs::ProbeBMP(data, limits, width, height);
-        break;
-    case PictureFormat::kTarga:
-        result.error = codecs::ProbeTarga(data, limits, width, height);
-        break;
-    case PictureFormat::kPICT:
-        result.error = codecs::ProbePICT(data, limits, width, height);
-        break;
-    case PictureFormat::kUnknown:
-        result.error = "not a picture file that can be imported";
-        break;
-    }
+    const FormatEntry* entry = EntryFor(result.format);
+    result.error = entry != nullptr ? entry->probe(data, limits, width, height) : kNotAPicture;
     if (!result) {
         width = 0;
         height = 0;

@@ -69,17 +69,44 @@ bool LooksLikeTarga(std::span<const uint8_t> data) {
     return mapType <= 1 && knownType;
 }
 
-// stb reads stored Targa rows in blocks and does not notice when one comes up short, so the
-// size of an uncompressed picture is checked against the file first.
+uint64_t LE16At(std::span<const uint8_t> data, size_t at) {
+    return uint64_t(data[at] | (data[at + 1] << 8));
+}
+uint64_t LE32At(std::span<const uint8_t> data, size_t at) {
+    return LE16At(data, at) | (LE16At(data, at + 2) << 16);
+}
+
+// stb goes on with zeros where a file ends early, so a file far too short for the picture its
+// header claims is refused first (stb also misses a short block of stored Targa rows).
 bool TargaPixelsFit(std::span<const uint8_t> data) {
-    uint8_t imageType = data[2];
-    if (imageType > 3) {
-        return true; // run-length packets are read one by one; a short file is seen then
+    uint64_t mapBytes = data[1] == 1 ? LE16At(data, 5) * ((uint64_t(data[7]) + 7) / 8) : 0;
+    uint64_t pixels = LE16At(data, 12) * LE16At(data, 14), pixelBytes = (uint64_t(data[16]) + 7) / 8;
+    // A run-length packet is at least its count byte and one pixel, for up to 128 pixels.
+    uint64_t needed = data[2] > 3 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    return 18 + uint64_t(data[0]) + mapBytes + needed <= data.size();
+}
+
+bool BmpPixelsFit(std::span<const uint8_t> data) {
+    uint64_t headerSize = LE32At(data, 14);
+    if (headerSize < 12 || data.size() < 34) {
+        return true; // too short to say; stb refuses what it cannot read
     }
-    auto le16 = [&](size_t at) { return uint64_t(data[at] | (data[at + 1] << 8)); };
-    uint64_t mapBytes = data[1] == 1 ? le16(5) * ((uint64_t(data[7]) + 7) / 8) : 0;
-    uint64_t pixelBytes = le16(12) * le16(14) * ((uint64_t(data[16]) + 7) / 8);
-    return 18 + uint64_t(data[0]) + mapBytes + pixelBytes <= data.size();
+    bool core = headerSize == 12;
+    uint64_t width = core ? LE16At(data, 18) : LE32At(data, 18);
+    uint64_t height = core ? LE16At(data, 20) : LE32At(data, 22);
+    uint64_t bits = core ? LE16At(data, 24) : LE16At(data, 28);
+    uint64_t compression = core ? 0 : LE32At(data, 30);
+    if (compression != 0 && compression != 3 && compression != 6) {
+        return true;
+    }
+    if (!core) {
+        height = uint64_t(std::abs(int64_t(int32_t(uint32_t(height))))); // top-down rows
+        width = uint64_t(std::abs(int64_t(int32_t(uint32_t(width)))));
+    }
+    uint64_t stride = (width * bits + 31) / 32 * 4;
+    uint64_t start = std::max(LE32At(data, 10), 14 + headerSize);
+    // The last row's padding is often left off.
+    return height == 0 || start + stride * (height - 1) + (width * bits + 7) / 8 <= data.size();
 }
 
 std::string Check(std::span<const uint8_t> data, PictureFormat format) {
@@ -94,6 +121,9 @@ std::string Check(std::span<const uint8_t> data, PictureFormat format) {
     }
     if (format == PictureFormat::kTarga && !TargaPixelsFit(data)) {
         return "Targa file is truncated";
+    }
+    if (format == PictureFormat::kBMP && !BmpPixelsFit(data)) {
+        return "BMP file is truncated";
     }
     return {};
 }
