@@ -26,7 +26,7 @@ uint32_t* RowOf(GBuffer& b, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b.GetBits()) + int64_t(y) * b.GetRowBytes());
 }
 
-struct LayerSpec {
+struct LayerShape {
     TRect where;
     int cx, cy, rx, ry; // the opaque ellipse inside, local coordinates
 };
@@ -40,7 +40,7 @@ struct FacePicture {
     explicit FacePicture(bool random) {
         Rng rng(random ? 99 : 12);
         LayerManager& m = picture.GetLayerManager();
-        const LayerSpec specs[12] = {
+        const LayerShape shapes[12] = {
             {{0, 0, kW, kH}, 0, 0, 0, 0},
             {{0, 0, kW, kH}, 320, 240, 150, 200},
             {{0, 0, kW, kH}, 320, 300, 120, 160},
@@ -55,7 +55,7 @@ struct FacePicture {
             {{0, 0, kW, kH}, 320, 480, 300, 80},
         };
         for (int i = 0; i < 12; ++i) {
-            const LayerSpec& s = specs[i];
+            const LayerShape& s = shapes[i];
             auto* l = new GMBufferLayer(&m, "layer", 10 + i, i == 0 ? kBlendCopy : kBlendOver, false);
             l->SetDepth(i);
             GBuffer b(TRect(0, 0, s.where.width, s.where.height), 32);
