@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace host {
 
 namespace {
@@ -14,14 +16,22 @@ bool ValidDepth(int16_t depth) {
     return depth == 8 || depth == 16 || depth == 24 || depth == 32;
 }
 
+// Large pictures sit on huge pages where the system offers them: compositing small dirty
+// rectangles across a dozen layers otherwise spends its time in page-table walks.
+constexpr size_t kHugePage = size_t(2) << 20;
+
 // A zero-filled aligned block, or null.
 uint8_t* AllocatePixels(size_t size) {
     if (size == 0)
         return nullptr;
-    size_t rounded = (size + kSurfaceAlignment - 1) & ~(kSurfaceAlignment - 1);
-    void* block = std::aligned_alloc(kSurfaceAlignment, rounded);
-    if (block)
-        std::memset(block, 0, rounded);
+    const size_t align = size >= kHugePage / 2 ? kHugePage : kSurfaceAlignment;
+    size_t rounded = (size + align - 1) & ~(align - 1);
+    void* block = std::aligned_alloc(align, rounded);
+    if (!block)
+        return nullptr;
+    if (align == kHugePage)
+        madvise(block, rounded, MADV_HUGEPAGE);
+    std::memset(block, 0, rounded);
     return static_cast<uint8_t*>(block);
 }
 
@@ -40,6 +50,16 @@ bool Geometry(int32_t width, int32_t height, int16_t depth, int32_t rowAlign, in
     return true;
 }
 
+// The checked geometry and its zero-filled pixels; false when either cannot be had.
+bool MakePixels(int32_t width, int32_t height, int16_t depth, int32_t rowAlign, int32_t& rowBytes,
+                size_t& size, uint8_t*& bits) {
+    bits = nullptr;
+    if (!Geometry(width, height, depth, rowAlign, rowBytes, size))
+        return false;
+    bits = AllocatePixels(size);
+    return size == 0 || bits != nullptr;
+}
+
 } // namespace
 
 int32_t SurfaceRowBytes(int32_t width, int16_t depth, int32_t rowAlign) {
@@ -56,10 +76,8 @@ int CreatePixelSurface(PixelSurface** out, int32_t width, int32_t height, int16_
     *out = nullptr;
     int32_t rowBytes = 0;
     size_t size = 0;
-    if (!Geometry(width, height, depth, rowAlign, rowBytes, size))
-        return kSurfaceMemFull;
-    uint8_t* bits = AllocatePixels(size);
-    if (size > 0 && !bits)
+    uint8_t* bits = nullptr;
+    if (!MakePixels(width, height, depth, rowAlign, rowBytes, size, bits))
         return kSurfaceMemFull;
     PixelSurface* s = new (std::nothrow) PixelSurface;
     if (!s) {
@@ -81,10 +99,8 @@ int ResizePixelSurface(PixelSurface* s, int32_t width, int32_t height, int16_t d
         return kSurfaceMemFull;
     int32_t rowBytes = 0;
     size_t size = 0;
-    if (!Geometry(width, height, depth, rowAlign, rowBytes, size))
-        return kSurfaceMemFull;
-    uint8_t* bits = AllocatePixels(size);
-    if (size > 0 && !bits)
+    uint8_t* bits = nullptr;
+    if (!MakePixels(width, height, depth, rowAlign, rowBytes, size, bits))
         return kSurfaceMemFull;
     if (bits && s->bits && depth == s->depth) {
         int32_t keepRows = height < s->height ? height : s->height;

@@ -75,36 +75,26 @@ TRect& LayerImp::GetAccumulatedRect(TRect& out) {
     return out;
 }
 
+// Moves a point or rectangle by the layer's position, times sign.
+template <class T> static T& Offset(LayerImp& layer, T& v, int32_t sign) {
+    TPoint pos;
+    layer.GetPosition(pos);
+    v.x += sign * pos.x;
+    v.y += sign * pos.y;
+    return v;
+}
+
 TPoint& LayerImp::LocalToPicture(TPoint& p) {
-    TPoint pos;
-    GetPosition(pos);
-    p.x += pos.x;
-    p.y += pos.y;
-    return p;
+    return Offset(*this, p, 1);
 }
-
 TRect& LayerImp::LocalToPicture(TRect& r) {
-    TPoint pos;
-    GetPosition(pos);
-    r.x += pos.x;
-    r.y += pos.y;
-    return r;
+    return Offset(*this, r, 1);
 }
-
 TPoint& LayerImp::PictureToLocal(TPoint& p) {
-    TPoint pos;
-    GetPosition(pos);
-    p.x -= pos.x;
-    p.y -= pos.y;
-    return p;
+    return Offset(*this, p, -1);
 }
-
 TRect& LayerImp::PictureToLocal(TRect& r) {
-    TPoint pos;
-    GetPosition(pos);
-    r.x -= pos.x;
-    r.y -= pos.y;
-    return r;
+    return Offset(*this, r, -1);
 }
 
 bool LayerImp::IsKindOf(long type) {

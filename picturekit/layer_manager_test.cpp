@@ -12,10 +12,7 @@ using kittest::Paint;
 
 namespace {
 
-struct Counter : LayerManager::UpdatedCallback {
-    int calls = 0;
-    void Updated(LayerManager*) override { ++calls; }
-};
+using kittest::Counter;
 
 // A layer of one colour, size and position.
 GMBufferLayer* MakeLayer(LayerManager& m, long id, long depth, uint32_t colour,

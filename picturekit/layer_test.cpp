@@ -14,14 +14,11 @@ using kittest::Pattern;
 
 namespace {
 
-struct Counter : LayerManager::UpdatedCallback {
-    int calls = 0;
-    void Updated(LayerManager*) override { ++calls; }
-};
+using kittest::Counter;
 
 struct LayerFixture : ::testing::Test {
+    Counter counter; // outlives the manager, whose destruction still calls back
     LayerManager manager;
-    Counter counter;
     GMBufferLayer* layer = new GMBufferLayer(&manager, "hair", 14, kBlendCopy, false);
     void SetUp() override {
         layer->SetDepth(5);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "picturekit/gbuffer.h"
+#include "picturekit/layer_manager.h"
 
 namespace kittest {
 
@@ -49,6 +50,12 @@ struct Rng {
         s ^= s << 17;
         return uint32_t(s >> 16);
     }
+};
+
+// Counts the update callbacks of a layer manager.
+struct Counter : LayerManager::UpdatedCallback {
+    int calls = 0;
+    void Updated(LayerManager*) override { ++calls; }
 };
 
 } // namespace kittest
