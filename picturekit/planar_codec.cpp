@@ -53,44 +53,31 @@ int32_t MakeGeometry(const PlanarLayout& l, bool pixels32, Geometry* g) {
 // lone element left at a row's end as a repeat run of one.
 template <class Same, class Sink>
 void PackRow(const uint8_t* row, int64_t stride, int32_t width, Same same, Sink& sink) {
-    if (width <= 0) {
-        return;
-    }
-    int32_t cur = 0;
-    int32_t repeat = 0;
-    int32_t i = 1;
-    while (i < width) {
-        const uint8_t* current = row + cur * stride;
-        if (repeat < kMaxRun - 1 && same(row + i * stride, current)) {
-            ++repeat;
-            ++i;
-            continue;
-        }
-        if (repeat > 0) {
-            sink.Repeat(repeat, current);
-            cur = i;
-            repeat = 0;
-            ++i;
-            continue;
-        }
-        int32_t j = i;
-        int32_t count = 1;
-        while (j < width && count < kMaxRun) {
-            if (j + 1 < width && same(row + j * stride, row + (j + 1) * stride)) {
-                break;
-            }
-            ++count;
-            ++j;
-        }
-        sink.Literal(current, count);
-        if (j >= width) {
+    auto at = [row, stride](int32_t k) { return row + k * stride; };
+    int32_t cur = 0; // first element not yet written
+    while (cur < width) {
+        if (cur + 1 == width) {
+            sink.Repeat(0, at(cur));
             return;
         }
+        if (same(at(cur + 1), at(cur))) {
+            const int32_t limit = width - cur < kMaxRun ? width : cur + kMaxRun;
+            int32_t j = cur + 2;
+            while (j < limit && same(at(j), at(cur))) {
+                ++j;
+            }
+            sink.Repeat(j - cur - 1, at(cur));
+            cur = j;
+            continue;
+        }
+        const int32_t limit = width - cur < kMaxRun ? width : cur + kMaxRun;
+        int32_t j = cur + 1;
+        while (j < limit && !(j + 1 < width && same(at(j), at(j + 1)))) {
+            ++j;
+        }
+        sink.Literal(at(cur), j - cur);
         cur = j;
-        repeat = 0;
-        i = j + 1;
     }
-    sink.Repeat(repeat, row + cur * stride);
 }
 
 template <class Sink> void PackBlock(const uint8_t* src, const Geometry& g, Sink& sink) {
