@@ -142,21 +142,28 @@ int32_t CountPacked(const uint8_t* src, const Geometry& g, int32_t* outSize) {
     return kPlanarOk;
 }
 
-int32_t Pack(const void* src, const PlanarLayout* layout, bool pixels32, void* dest, int32_t* outSize) {
-    int32_t ignored;
-    int32_t* size = outSize ? outSize : &ignored;
-    *size = 0;
+// The argument checks every call makes, in the order of their result codes. Packing sizes has no
+// destination to check.
+int32_t CheckArguments(const void* src, const void* dest, bool hasDest, const PlanarLayout* layout,
+                       bool pixels32, Geometry* g) {
     if (!src) {
         return kPlanarNoSource;
     }
-    if (!dest) {
+    if (hasDest && !dest) {
         return kPlanarNoDest;
     }
     if (!layout) {
         return kPlanarNoLayout;
     }
+    return MakeGeometry(*layout, pixels32, g);
+}
+
+int32_t Pack(const void* src, const PlanarLayout* layout, bool pixels32, void* dest, int32_t* outSize) {
+    int32_t ignored;
+    int32_t* size = outSize ? outSize : &ignored;
+    *size = 0;
     Geometry g;
-    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    int32_t result = CheckArguments(src, dest, true, layout, pixels32, &g);
     if (result != kPlanarOk || g.Empty()) {
         return result;
     }
@@ -179,14 +186,8 @@ int32_t PackedSize(const void* src, const PlanarLayout* layout, bool pixels32, i
     int32_t ignored;
     int32_t* size = outSize ? outSize : &ignored;
     *size = 0;
-    if (!src) {
-        return kPlanarNoSource;
-    }
-    if (!layout) {
-        return kPlanarNoLayout;
-    }
     Geometry g;
-    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    const int32_t result = CheckArguments(src, nullptr, false, layout, pixels32, &g);
     if (result != kPlanarOk) {
         return result;
     }
@@ -264,17 +265,8 @@ bool UnpackRowN(const uint8_t*& in, const uint8_t* end, uint8_t* out, int64_t st
 
 int32_t Unpack(const void* packed, int32_t packedSize, const PlanarLayout* layout, bool pixels32,
                void* dest) {
-    if (!packed) {
-        return kPlanarNoSource;
-    }
-    if (!dest) {
-        return kPlanarNoDest;
-    }
-    if (!layout) {
-        return kPlanarNoLayout;
-    }
     Geometry g;
-    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    const int32_t result = CheckArguments(packed, dest, true, layout, pixels32, &g);
     if (result != kPlanarOk || g.Empty()) {
         return result;
     }
