@@ -53,44 +53,31 @@ int32_t MakeGeometry(const PlanarLayout& l, bool pixels32, Geometry* g) {
 // lone element left at a row's end as a repeat run of one.
 template <class Same, class Sink>
 void PackRow(const uint8_t* row, int64_t stride, int32_t width, Same same, Sink& sink) {
-    if (width <= 0) {
-        return;
-    }
-    int32_t cur = 0;
-    int32_t repeat = 0;
-    int32_t i = 1;
-    while (i < width) {
-        const uint8_t* current = row + cur * stride;
-        if (repeat < kMaxRun - 1 && same(row + i * stride, current)) {
-            ++repeat;
-            ++i;
-            continue;
-        }
-        if (repeat > 0) {
-            sink.Repeat(repeat, current);
-            cur = i;
-            repeat = 0;
-            ++i;
-            continue;
-        }
-        int32_t j = i;
-        int32_t count = 1;
-        while (j < width && count < kMaxRun) {
-            if (j + 1 < width && same(row + j * stride, row + (j + 1) * stride)) {
-                break;
-            }
-            ++count;
-            ++j;
-        }
-        sink.Literal(current, count);
-        if (j >= width) {
+    auto at = [row, stride](int32_t k) { return row + k * stride; };
+    int32_t cur = 0; // first element not yet written
+    while (cur < width) {
+        if (cur + 1 == width) {
+            sink.Repeat(0, at(cur));
             return;
         }
+        if (same(at(cur + 1), at(cur))) {
+            const int32_t limit = width - cur < kMaxRun ? width : cur + kMaxRun;
+            int32_t j = cur + 2;
+            while (j < limit && same(at(j), at(cur))) {
+                ++j;
+            }
+            sink.Repeat(j - cur - 1, at(cur));
+            cur = j;
+            continue;
+        }
+        const int32_t limit = width - cur < kMaxRun ? width : cur + kMaxRun;
+        int32_t j = cur + 1;
+        while (j < limit && !(j + 1 < width && same(at(j), at(j + 1)))) {
+            ++j;
+        }
+        sink.Literal(at(cur), j - cur);
         cur = j;
-        repeat = 0;
-        i = j + 1;
     }
-    sink.Repeat(repeat, row + cur * stride);
 }
 
 template <class Sink> void PackBlock(const uint8_t* src, const Geometry& g, Sink& sink) {
@@ -155,21 +142,28 @@ int32_t CountPacked(const uint8_t* src, const Geometry& g, int32_t* outSize) {
     return kPlanarOk;
 }
 
-int32_t Pack(const void* src, const PlanarLayout* layout, bool pixels32, void* dest, int32_t* outSize) {
-    int32_t ignored;
-    int32_t* size = outSize ? outSize : &ignored;
-    *size = 0;
+// The argument checks every call makes, in the order of their result codes. Packing sizes has no
+// destination to check.
+int32_t CheckArguments(const void* src, const void* dest, bool hasDest, const PlanarLayout* layout,
+                       bool pixels32, Geometry* g) {
     if (!src) {
         return kPlanarNoSource;
     }
-    if (!dest) {
+    if (hasDest && !dest) {
         return kPlanarNoDest;
     }
     if (!layout) {
         return kPlanarNoLayout;
     }
+    return MakeGeometry(*layout, pixels32, g);
+}
+
+int32_t Pack(const void* src, const PlanarLayout* layout, bool pixels32, void* dest, int32_t* outSize) {
+    int32_t ignored;
+    int32_t* size = outSize ? outSize : &ignored;
+    *size = 0;
     Geometry g;
-    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    int32_t result = CheckArguments(src, dest, true, layout, pixels32, &g);
     if (result != kPlanarOk || g.Empty()) {
         return result;
     }
@@ -192,14 +186,8 @@ int32_t PackedSize(const void* src, const PlanarLayout* layout, bool pixels32, i
     int32_t ignored;
     int32_t* size = outSize ? outSize : &ignored;
     *size = 0;
-    if (!src) {
-        return kPlanarNoSource;
-    }
-    if (!layout) {
-        return kPlanarNoLayout;
-    }
     Geometry g;
-    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    const int32_t result = CheckArguments(src, nullptr, false, layout, pixels32, &g);
     if (result != kPlanarOk) {
         return result;
     }
@@ -277,17 +265,8 @@ bool UnpackRowN(const uint8_t*& in, const uint8_t* end, uint8_t* out, int64_t st
 
 int32_t Unpack(const void* packed, int32_t packedSize, const PlanarLayout* layout, bool pixels32,
                void* dest) {
-    if (!packed) {
-        return kPlanarNoSource;
-    }
-    if (!dest) {
-        return kPlanarNoDest;
-    }
-    if (!layout) {
-        return kPlanarNoLayout;
-    }
     Geometry g;
-    int32_t result = MakeGeometry(*layout, pixels32, &g);
+    const int32_t result = CheckArguments(packed, dest, true, layout, pixels32, &g);
     if (result != kPlanarOk || g.Empty()) {
         return result;
     }

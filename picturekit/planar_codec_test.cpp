@@ -88,6 +88,58 @@ TEST(PlanarCodec, RowsPackToTheExpectedRuns) {
     }
 }
 
+// The encoder's decisions one element at a time, as the format states them; the codec's own
+// loops must make the same runs.
+Bytes ReferencePackRow(const Bytes& e) {
+    Bytes out;
+    const int32_t w = int32_t(e.size());
+    int32_t cur = 0, repeat = 0, i = 1;
+    while (i < w) {
+        if (repeat < 127 && e[i] == e[cur]) {
+            ++repeat;
+            ++i;
+        } else if (repeat > 0) {
+            out.insert(out.end(), {uint8_t(repeat), e[cur]});
+            cur = i++;
+            repeat = 0;
+        } else {
+            int32_t j = i, n = 1;
+            while (j < w && n < 128 && !(j + 1 < w && e[j] == e[j + 1])) {
+                ++n;
+                ++j;
+            }
+            out.push_back(uint8_t(-n));
+            out.insert(out.end(), e.begin() + cur, e.begin() + cur + n);
+            if (j >= w) {
+                return out;
+            }
+            cur = j;
+            i = j + 1;
+        }
+    }
+    out.insert(out.end(), {uint8_t(repeat), e[cur]});
+    return out;
+}
+
+TEST(PlanarCodec, RandomRowsPackAsTheEncodersDecisionsSay) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 400; ++round) {
+        // Few distinct values and long stretches make runs of every length meet the 128 limit.
+        const int32_t width = 1 + int32_t(rng() % 400);
+        const uint32_t values = 1 + rng() % 4;
+        const uint32_t stay = rng() % 200;
+        Bytes row(static_cast<size_t>(width));
+        uint8_t v = 0;
+        for (uint8_t& b : row) {
+            if (rng() % 200 >= stay) {
+                v = uint8_t(rng() % values);
+            }
+            b = v;
+        }
+        ASSERT_EQ(Pack(row, Row(width)), ReferencePackRow(row)) << "round " << round;
+    }
+}
+
 TEST(PlanarCodec, OnePixelPictureIsFourRunsOfOne) {
     const uint32_t pixel = 0x80402010; // A 80, R 40, G 20, B 10
     Bytes mem(4);
