@@ -16,8 +16,12 @@ std::vector<MessageBoxCall>& Calls() {
 }
 } // namespace
 
-void ScriptMessageBoxAnswers(std::vector<int> answers) { Answers().assign(answers.begin(), answers.end()); }
-const std::vector<MessageBoxCall>& MessageBoxCalls() { return Calls(); }
+void ScriptMessageBoxAnswers(std::vector<int> answers) {
+    Answers().assign(answers.begin(), answers.end());
+}
+const std::vector<MessageBoxCall>& MessageBoxCalls() {
+    return Calls();
+}
 void ResetMessageBoxes() {
     Answers().clear();
     Calls().clear();

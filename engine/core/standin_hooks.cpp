@@ -1,0 +1,46 @@
+#include "engine/core/standin_hooks.h"
+
+#include "engine/core/application.h"
+#include "engine/core/debug.h"
+#include "host/dialogs.h"
+#include "host/process.h"
+
+void TakeOverSystemPalette() {}
+void RestoreSystemPalette() {}
+
+bool CreateDirectDraw(host::Window*) {
+    return host::StartComponent(host::Component::kDirectDraw);
+}
+void ReleaseDirectDraw() {
+    host::StopComponent(host::Component::kDirectDraw);
+}
+void DetectScreen565() {}
+
+long QuickTimeStartup() {
+    if (host::IsComponentStarted(host::Component::kQuickTime))
+        return 1;
+    if (host::StartComponent(host::Component::kQuickTime))
+        return 1;
+    host::MessageBox("QT Initialize failure", ApplicationCaption(), host::kMB_OK);
+    return 0;
+}
+
+void QuickTimeShutdown() {
+    host::StopComponent(host::Component::kQuickTime);
+}
+
+bool InitDirectSound(host::Window*) {
+    if (host::IsComponentStarted(host::Component::kSound))
+        return true;
+    if (host::StartComponent(host::Component::kSound))
+        return true;
+    SetDebugWindowSize(600, 400);
+    DebugMessage(-1, -1, "<<< Failed to create global DirectSound Object... >>>");
+    DebugMessage(-1, -1, "the sound device could not be opened");
+    DebugPause();
+    return false;
+}
+
+void ReleaseGlobalDirectSound() {
+    host::StopComponent(host::Component::kSound);
+}
