@@ -5,16 +5,12 @@
 #include "host/dialogs.h"
 #include "host/process.h"
 
-void TakeOverSystemPalette() {}
-void RestoreSystemPalette() {}
-
 bool CreateDirectDraw(host::Window*) {
     return host::StartComponent(host::Component::kDirectDraw);
 }
 void ReleaseDirectDraw() {
     host::StopComponent(host::Component::kDirectDraw);
 }
-void DetectScreen565() {}
 
 long QuickTimeStartup() {
     if (host::IsComponentStarted(host::Component::kQuickTime))

@@ -1,20 +1,19 @@
-// The system palette, DirectDraw, QuickTime and DirectSound as the application object calls them.
+// DirectDraw, QuickTime and DirectSound as the application object calls them.
 // Until the display and the sound and movie players land these stand in for them: each only
 // starts or stops its host component, so a test can make a start fail. Their issues replace
 // this file.
 #pragma once
 
+#include "engine/display/palette.h"
+#include "engine/display/pixel.h"
+
 namespace host {
 struct Window;
 }
 
-void TakeOverSystemPalette();
-void RestoreSystemPalette();
-
 // The display's DirectDraw objects on the stage window; false when they cannot be made.
 bool CreateDirectDraw(host::Window* window);
 void ReleaseDirectDraw();
-void DetectScreen565();
 
 long QuickTimeStartup();
 void QuickTimeShutdown();
