@@ -26,6 +26,11 @@ struct FileFilter {
     std::vector<std::string> patterns;
 };
 
+// The colour a preview area starts with.
+constexpr uint32_t kPreviewBackground = 0xF0F0F0;
+// Preview areas larger than this on either side are not offered.
+constexpr int32_t kMaxPreviewSide = 4096;
+
 // The preview area handed to the preview callback: width x height pixels 0x00RRGGBB, rows top
 // down, `stride` pixels apart. It arrives filled with `background`.
 struct PreviewArea {
@@ -74,8 +79,7 @@ FileDialogResult ShowSaveDialog(const FileDialogOptions& options);
 // for the whole run, offered in the dialog and updated with a newly chosen colour. On cancel or
 // failure colour is unchanged.
 using CustomColors = std::array<uint32_t, 16>;
-DialogOutcome ShowColorDialog(const std::string& title, uint32_t& colour, CustomColors& customColours,
-                              bool openEditor = true);
+DialogOutcome ShowColorDialog(const std::string& title, uint32_t& colour, CustomColors& customColours);
 
 struct FolderDialogOptions {
     std::string title;

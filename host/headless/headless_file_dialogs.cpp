@@ -5,8 +5,6 @@
 namespace host::headless {
 namespace {
 
-constexpr int32_t kMaxPreviewSide = 4096;
-
 struct State {
     std::deque<FileDialogScript> fileScripts;
     std::vector<FileDialogCall> fileCalls;
@@ -162,11 +160,10 @@ FileDialogResult ShowSaveDialog(const FileDialogOptions& options) {
     return RunFileDialog(options, true);
 }
 
-DialogOutcome ShowColorDialog(const std::string& title, uint32_t& colour, CustomColors& customColours,
-                              bool openEditor) {
+DialogOutcome ShowColorDialog(const std::string& title, uint32_t& colour, CustomColors& customColours) {
     NativeDialogScope scope;
     ColorDialogScript script = Next(S().colorScripts);
-    S().colorCalls.push_back({title, colour & 0xFFFFFF, customColours, openEditor, script.outcome});
+    S().colorCalls.push_back({title, colour & 0xFFFFFF, customColours, script.outcome});
     if (script.outcome == DialogOutcome::kConfirmed) {
         colour = script.colour & 0xFFFFFF;
         RememberCustomColor(customColours, colour);

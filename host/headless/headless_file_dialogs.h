@@ -62,9 +62,6 @@ struct FileDialogCall {
 void ScriptFileDialog(FileDialogScript script);
 const std::vector<FileDialogCall>& FileDialogCalls();
 
-// The background colour of the preview area.
-constexpr uint32_t kPreviewBackground = 0xF0F0F0;
-
 struct ColorDialogScript {
     DialogOutcome outcome = DialogOutcome::kCancelled;
     uint32_t colour = 0; // 0xRRGGBB, when confirmed
@@ -74,7 +71,6 @@ struct ColorDialogCall {
     std::string title;
     uint32_t initial = 0;
     CustomColors customShown{};
-    bool openEditor = false;
     DialogOutcome outcome = DialogOutcome::kCancelled;
 };
 

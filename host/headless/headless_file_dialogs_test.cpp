@@ -120,7 +120,7 @@ TEST_F(HeadlessFileDialogs, PreviewDrawsIntoABackgroundFilledArea) {
     EXPECT_TRUE(previews[0].drew);
     EXPECT_EQ(previews[0].width, 4);
     EXPECT_EQ(previews[0].pixels[5], 0x123456u);
-    EXPECT_EQ(previews[0].pixels[0], host::headless::kPreviewBackground);
+    EXPECT_EQ(previews[0].pixels[0], host::kPreviewBackground);
     EXPECT_FALSE(previews[1].drew);
 }
 
