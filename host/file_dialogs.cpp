@@ -80,6 +80,17 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
     return path + (name.back() == '.' ? "" : ".") + extension;
 }
 
+void SetChosenPaths(FileDialogResult& result, std::vector<std::string> paths,
+                    const FileDialogOptions& options, bool save) {
+    if (!options.allowMultiple && paths.size() > 1)
+        paths.resize(1);
+    if (save)
+        for (std::string& path : paths)
+            path = WithDefaultExtension(path, options.defaultExtension);
+    result.paths = std::move(paths);
+    result.outcome = result.paths.empty() ? DialogOutcome::kFailed : DialogOutcome::kConfirmed;
+}
+
 void RememberCustomColor(CustomColors& customColours, uint32_t colour) {
     colour &= 0xFFFFFF;
     if (std::find(customColours.begin(), customColours.end(), colour) != customColours.end())

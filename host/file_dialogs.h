@@ -117,6 +117,10 @@ bool MatchesFilter(const FileFilter& filter, const std::string& path);
 // The path with "." + extension added when its file name has no extension (extension empty or the
 // name empty: unchanged).
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
+// Fills in a confirmed answer: one path unless several are allowed, on save the default extension
+// added; no path at all is a failure.
+void SetChosenPaths(FileDialogResult& result, std::vector<std::string> paths,
+                    const FileDialogOptions& options, bool save);
 // Puts a confirmed colour first among the custom colours unless it is already one of them.
 void RememberCustomColor(CustomColors& customColours, uint32_t colour);
 

@@ -178,6 +178,9 @@ int main() {
     host::PrintDialogAnswer print = Play(Cancel(), [&] { return host::ShowPrintDialog(settings); });
     Check(print.outcome == host::DialogOutcome::kCancelled && !print.job, "print dialog cancelled");
 
+    // Without a CUPS server there is no default printer; either answer is fine, but it must answer.
+    std::printf("default printer: %s\n", host::OpenDefaultPrinter(settings) ? "yes" : "none");
+
     Check(before == 9 && after == 9, "every dialog ran inside the native-dialog frame");
     fs::remove_all(folder);
     return failures == 0 ? 0 : 1;

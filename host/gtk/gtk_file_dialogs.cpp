@@ -163,11 +163,7 @@ FileDialogResult RunFileChooser(const FileDialogOptions& options, bool save) {
         g_signal_handlers_disconnect_by_data(context.extraButton, &context);
     result.filterIndex = FilterIndex(context);
     if (response == GTK_RESPONSE_ACCEPT) {
-        result.paths = ChosenPaths(chooser);
-        if (save)
-            for (std::string& path : result.paths)
-                path = WithDefaultExtension(path, options.defaultExtension);
-        result.outcome = result.paths.empty() ? DialogOutcome::kFailed : DialogOutcome::kConfirmed;
+        SetChosenPaths(result, ChosenPaths(chooser), options, save);
     } else {
         result.outcome =
             response == kResponseExtraClose ? DialogOutcome::kClosedByExtra : DialogOutcome::kCancelled;

@@ -106,15 +106,10 @@ FileDialogResult RunFileDialog(const FileDialogOptions& options, bool save) {
     if (closedByExtra) {
         result.outcome = DialogOutcome::kClosedByExtra;
     } else if (script.outcome == DialogOutcome::kConfirmed) {
-        result.paths = script.paths;
-        if (save && result.paths.empty() && !name.empty())
-            result.paths.push_back(JoinPath(options.startFolder, name));
-        if (!options.allowMultiple && result.paths.size() > 1)
-            result.paths.resize(1);
-        if (save)
-            for (std::string& path : result.paths)
-                path = WithDefaultExtension(path, options.defaultExtension);
-        result.outcome = result.paths.empty() ? DialogOutcome::kFailed : DialogOutcome::kConfirmed;
+        std::vector<std::string> paths = script.paths;
+        if (save && paths.empty() && !name.empty())
+            paths.push_back(JoinPath(options.startFolder, name));
+        SetChosenPaths(result, std::move(paths), options, save);
     } else {
         result.outcome =
             script.outcome == DialogOutcome::kClosedByExtra ? DialogOutcome::kCancelled : script.outcome;
