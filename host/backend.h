@@ -18,6 +18,8 @@ bool DeleteWindow(Window* window);
 Window* InputWindow();
 
 void PushMessage(const Message& message);
+// Ahead of everything queued: the next message taken.
+void PushFrontMessage(const Message& message);
 bool TakeMessage(Message& out, bool remove);
 void ClearQueue();
 

@@ -154,7 +154,8 @@ bool TranslateMessage(const Message& message) {
     if (c == 0)
         return false;
     uint32_t type = message.message == kWM_KEYDOWN ? kWM_CHAR : kWM_SYSCHAR;
-    backend::PushMessage({message.window, type, c, message.lParam});
+    // As on the system, the character is the next message taken.
+    backend::PushFrontMessage({message.window, type, c, message.lParam});
     return true;
 }
 
@@ -249,6 +250,9 @@ Window* InputWindow() {
 
 void PushMessage(const Message& message) {
     State().queue.push_back(message);
+}
+void PushFrontMessage(const Message& message) {
+    State().queue.push_front(message);
 }
 
 bool TakeMessage(Message& out, bool remove) {
