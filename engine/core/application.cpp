@@ -4,6 +4,7 @@
 #include "engine/core/event.h"
 #include "engine/core/event_handler.h"
 #include "engine/core/flags.h"
+#include "engine/core/media_path.h"
 #include "engine/core/medium.h"
 #include "engine/core/scene.h"
 #include "engine/core/stage_standin.h"
@@ -65,6 +66,7 @@ bool TMessageFilterList::Filter(host::Message* message) {
 TApplication::TApplication(const char* name) {
     fFilters = new TMessageFilterList;
     fProgramFolder = host::ProgramFolder();
+    SetBasePath(fProgramFolder.c_str());
     std::snprintf(fName, sizeof fName, "%s", name ? name : "Vistrel2 Application");
     SetPurgeHandler(PurgeThroughApplication);
 }

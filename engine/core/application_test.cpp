@@ -1,5 +1,6 @@
 #include "engine/core/application.h"
 
+#include "engine/core/media_path.h"
 #include "engine/core/stage_standin.h"
 #include "engine/core/test_app.h"
 #include "host/clock.h"
@@ -91,6 +92,8 @@ TEST_F(AppTest, NameAndProgramFolder) {
     EXPECT_EQ(fApp->GetProgramFolder(), host::ProgramFolder());
     EXPECT_EQ(fApp->GetProgramFolder().back(), '/');
     EXPECT_EQ(fApp->GetProgramFolder().front(), '/');
+    // Files of location kind 4 are found in the program folder.
+    EXPECT_STREQ(GetBasePath(), host::ProgramFolder().c_str());
 }
 
 TEST_F(AppTest, SceneListIsOrderedByDepth) {
