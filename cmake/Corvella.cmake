@@ -15,6 +15,9 @@ endfunction()
 
 # Builds the tests of DIR into one program NAME linked with the given libraries.
 function(corvella_tests name dir)
+    if(NOT CORVELLA_TESTS)
+        return()
+    endif()
     file(GLOB _t CONFIGURE_DEPENDS ${dir}/*_test.cpp)
     if(NOT _t)
         return()

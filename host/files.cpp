@@ -126,7 +126,7 @@ std::string ResolvePath(const char* path) {
     bool absolute = !text.empty() && text[0] == '/';
     bool trailing = !text.empty() && text.back() == '/';
     if (absolute)
-        result = "/";
+        result.push_back('/');
     bool searching = true; // once a component is missing, nothing below it can exist
     size_t start = 0;
     while (start <= text.size()) {

@@ -103,11 +103,13 @@ void DebugPrintf(const char* format, ...) {
 void DebugMessage(long x, long y, const char* format, ...) {
     if (!State().on)
         return;
-    char text[kTextSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
-    va_end(args);
+    char text[kTextSize] = "";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+    }
     Show(x, y, text);
 }
 
