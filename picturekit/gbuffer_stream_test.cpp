@@ -152,3 +152,18 @@ TEST_F(PictureStreamTest, AJpegStreamDecodesOnlyItsOwnBytes) {
     ASSERT_TRUE(second.Read(file.get()));
     EXPECT_EQ(PixelsOf(second), PixelsOf(*picture));
 }
+
+TEST_F(PictureStreamTest, WriteFuzzSeeds) {
+    if (!SeedsWanted())
+        GTEST_SKIP() << "set CORVELLA_WRITE_SEEDS to rewrite fuzz/corpus/picture_stream";
+    auto picture = MakePicture(6, 4);
+    Written("planar", [&](TFile* f) {
+        ASSERT_TRUE(picture->Write(f, kStreamPlanar, true));
+        ASSERT_TRUE(picture->Write(f, kStreamPlanar, true));
+    });
+    Written("raw", [&](TFile* f) { ASSERT_TRUE(picture->Write(f)); });
+    Written("jpeg", [&](TFile* f) { ASSERT_TRUE(picture->Write(f, kStreamJPEG, true)); });
+    WriteSeed("picture_stream", "seed_two_planar.stream", Bytes("planar"));
+    WriteSeed("picture_stream", "seed_raw.stream", Bytes("raw"));
+    WriteSeed("picture_stream", "seed_jpeg.stream", Bytes("jpeg"));
+}

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +74,19 @@ inline Bytes PlanarHeaderBytes(int32_t planes, int32_t element, int32_t width, i
     for (int32_t v : {planes, element, width, height, offset, size})
         Put32(b, uint32_t(v));
     return b;
+}
+
+// Writes a fuzz seed into fuzz/corpus/corpus when CORVELLA_WRITE_SEEDS is set and the source
+// folder is known; false (the caller skips) otherwise.
+inline bool SeedsWanted() {
+    return std::getenv("CORVELLA_WRITE_SEEDS") && std::getenv("CORVELLA_SOURCE_DIR");
+}
+inline void WriteSeed(const char* corpus, const char* name, const Bytes& bytes) {
+    std::filesystem::path dir =
+        std::filesystem::path(std::getenv("CORVELLA_SOURCE_DIR")) / "fuzz" / "corpus" / corpus;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 } // namespace kittest

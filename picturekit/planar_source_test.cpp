@@ -142,3 +142,19 @@ TEST(PlanarSource, KnowsItsFilesByExtension) {
     EXPECT_EQ(source.GetFileTypes()[0].description, nullptr);
     EXPECT_TRUE(source.GetFileTypes()[0].canAcquirePlanes);
 }
+
+TEST_F(PlanarFileTest, WriteFuzzSeeds) {
+    if (!SeedsWanted())
+        GTEST_SKIP() << "set CORVELLA_WRITE_SEEDS to rewrite fuzz/corpus/planar_source";
+    auto picture = MakePicture(9, 5);
+    auto flat = MakePicture(140, 2);
+    Paint(*flat, [](int32_t x, int32_t) { return x < 70 ? 0xFF102030u : 0x80405060u; });
+    {
+        auto a = Open("seed.plr", 1);
+        ASSERT_TRUE(PlanarExport().Export(picture.get(), a.get(), nullptr));
+        auto b = Open("runs.plr", 1);
+        ASSERT_TRUE(PlanarExport().Export(flat.get(), b.get(), nullptr));
+    }
+    WriteSeed("planar_source", "seed_pattern.plr", Bytes("seed.plr"));
+    WriteSeed("planar_source", "seed_runs.plr", Bytes("runs.plr"));
+}

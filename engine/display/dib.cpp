@@ -77,6 +77,8 @@ bool HeaderSizeWithin(const DibInfoHeader& h) {
 }
 
 int32_t Rows(const DibInfoHeader& h) {
+    if (h.height == INT32_MIN)
+        return 0;
     return h.height < 0 ? -h.height : h.height;
 }
 
@@ -148,7 +150,7 @@ TPoint* TDib::GetSize(TPoint* size) {
         return size;
     if (fImported && fPicture) {
         fPicture->GetSize(size);
-    } else if (fHeader) {
+    } else if (fHeader && HeaderSizeWithin(*fHeader)) {
         size->x = fHeader->width;
         size->y = Rows(*fHeader);
     } else {

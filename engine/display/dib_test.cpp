@@ -288,3 +288,31 @@ TEST_F(DibTest, MemoryBitmapsArriveUprightOnEveryScreen) {
         EXPECT_EQ(result, 0);
     }
 }
+
+TEST_F(DibTest, WriteFuzzSeeds) {
+    if (!kittest::SeedsWanted())
+        GTEST_SKIP() << "set CORVELLA_WRITE_SEEDS to rewrite fuzz/corpus/*dib";
+    // The harnesses take a first byte for the screen: 3 is 32 bits, 1 is 16 bits, 0 is 8 bits.
+    auto withScreen = [](uint8_t screen, ByteVec b) {
+        b.insert(b.begin(), screen);
+        return b;
+    };
+    const ByteVec rows = Rows24();
+    const ByteVec runs = {0, 3, 1, 2, 3, 0, 0, 2, 4, 0, 3, 4, 5, 6, 0, 0, 1};
+    kittest::WriteSeed("dib", "seed_24.bmp", withScreen(3, Bitmap(InfoHeader(3, 2, 24), 0, rows)));
+    kittest::WriteSeed("dib", "seed_24_topdown_16.bmp",
+                       withScreen(5, Bitmap(InfoHeader(3, -2, 24), 0, rows)));
+    kittest::WriteSeed("dib", "seed_rle8.bmp",
+                       withScreen(0, Bitmap(InfoHeader(3, 2, 8, 1, uint32_t(runs.size()), 4), 16, runs)));
+    ByteVec multi = Bitmap(InfoHeader(3, 2, 24), 0, rows);
+    ByteVec second = Bitmap(InfoHeader(1, 1, 8, 0, 0, 1), 4, {7, 0, 0, 0});
+    multi.insert(multi.end(), second.begin() + 14, second.end());
+    kittest::WriteSeed("multi_dib", "seed_two_frames.spr", withScreen(3, multi));
+    ByteVec memory = InfoHeader(3, 2, 8, 1, uint32_t(runs.size()));
+    memory.insert(memory.end(), runs.begin(), runs.end());
+    kittest::WriteSeed("memory_dib", "seed_rle8_32.bin", withScreen(3, memory));
+    kittest::WriteSeed("memory_dib", "seed_rle8_8.bin", withScreen(0, memory));
+    ByteVec plain = InfoHeader(3, 2, 24);
+    plain.insert(plain.end(), rows.begin(), rows.end());
+    kittest::WriteSeed("memory_dib", "seed_24_16.bin", withScreen(1, plain));
+}
