@@ -6,6 +6,8 @@
 
 #include "engine/core/base.h"
 
+class TFile;
+
 // Copies srcRect of one pixel block onto destRect of another of the same depth, nearest pixel when
 // the sizes differ. destRect is cut at destBounds; source rows and columns outside srcBounds are
 // skipped. mode 1 copies nothing.
@@ -133,6 +135,13 @@ public:
     void CopyTo(GBuffer& dest, const TRect& srcRect, const TRect& destRect, long mode);
     void CopyFrom(GBuffer& src, const TRect& srcRect, const TRect& destRect, long mode);
     long CompressJPEG(void** data, long* size);
+
+    // Picture files and the picture stream (gbuffer_stream.cpp, picture_stream.h).
+    struct GBufferStreamInfo;
+    bool Load(TFile* file);
+    bool Write(TFile* file, long format, bool writeHeader);
+    bool Write(TFile* file);
+    bool Read(TFile* file);
 
     GBufferImp* GetImp() const { return fImp; }
     // Replaces the storage, deleting the old one.
