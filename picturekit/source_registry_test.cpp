@@ -35,6 +35,13 @@ private:
     bool fInitOk;
 };
 
+// BMP files carry no alpha: they read back opaque.
+std::vector<uint32_t> Opaque(std::vector<uint32_t> colours) {
+    for (uint32_t& p : colours)
+        p |= 0xFF000000u;
+    return colours;
+}
+
 std::string TypeText(uint32_t code) {
     return vistrel::FourCCToText(code).text;
 }
@@ -114,10 +121,7 @@ TEST_F(SourceRegistryTest, LoadChoosesByExtensionThenByContent) {
     GBuffer bmp;
     auto bmpFile = Open("dir.plr/noext");
     ASSERT_TRUE(bmp.Load(bmpFile.get()));
-    std::vector<uint32_t> opaque = colours;
-    for (uint32_t& p : opaque)
-        p |= 0xFF000000u;
-    EXPECT_EQ(PixelsOf(bmp), opaque);
+    EXPECT_EQ(PixelsOf(bmp), Opaque(colours));
 
     // Nothing reads it: the picture is left without storage.
     auto junk = Store("junk", ToBytes("not a picture"));
@@ -144,10 +148,7 @@ TEST_F(SourceRegistryTest, WrittenBmpAndTargaFilesReadBackToTheSourceColours) {
     ASSERT_TRUE(fromBmp.Load(bmp.get()));
     ASSERT_TRUE(fromTga.Load(tga.get()));
     EXPECT_EQ(PixelsOf(fromTga), colours); // alpha kept
-    std::vector<uint32_t> opaque = colours;
-    for (uint32_t& p : opaque)
-        p |= 0xFF000000u;
-    EXPECT_EQ(PixelsOf(fromBmp), opaque);
+    EXPECT_EQ(PixelsOf(fromBmp), Opaque(colours));
 }
 
 TEST_F(SourceRegistryTest, QuickTimeSourceReadsAPartOfAFileAndKeepsThePositionWhenProbing) {

@@ -62,6 +62,16 @@ protected:
         *result = dib.GetImageData(out.empty() ? nullptr : out.data(), rowBytes);
         return out;
     }
+    // Opens a bitmap that must read, and reads it.
+    std::vector<uint8_t> ReadBitmap(const std::string& name) {
+        bool ok = false;
+        TDib dib(Path(name).c_str(), kLocationAsGiven, &ok, false);
+        EXPECT_TRUE(ok) << name;
+        int result = 0;
+        std::vector<uint8_t> out = Read(dib, &result);
+        EXPECT_EQ(result, 1) << name;
+        return out;
+    }
 };
 
 TEST_F(DibTest, TwentyFourBitRowsWidenAndNarrowToTheScreen) {
@@ -69,12 +79,8 @@ TEST_F(DibTest, TwentyFourBitRowsWidenAndNarrowToTheScreen) {
     const ByteVec rows = Rows24();
     {
         ScopedScreenFormat screen(4, true);
-        bool ok = false;
-        TDib dib(Path("a.bmp").c_str(), kLocationAsGiven, &ok, false);
-        ASSERT_TRUE(ok);
-        int result = 0;
-        std::vector<uint8_t> out = Read(dib, &result);
-        ASSERT_EQ(result, 1);
+        std::vector<uint8_t> out = ReadBitmap("a.bmp");
+        ASSERT_EQ(out.size(), 3u * 2 * gScreenDepth);
         // Top row of memory is the file's second row.
         EXPECT_EQ(out[0], rows[12]);
         EXPECT_EQ(out[2], rows[14]);
@@ -83,12 +89,8 @@ TEST_F(DibTest, TwentyFourBitRowsWidenAndNarrowToTheScreen) {
     }
     {
         ScopedScreenFormat screen(2, true);
-        bool ok = false;
-        TDib dib(Path("a.bmp").c_str(), kLocationAsGiven, &ok, false);
-        ASSERT_TRUE(ok);
-        int result = 0;
-        std::vector<uint8_t> out = Read(dib, &result);
-        ASSERT_EQ(result, 1);
+        std::vector<uint8_t> out = ReadBitmap("a.bmp");
+        ASSERT_EQ(out.size(), 3u * 2 * gScreenDepth);
         // The 16-bit layout is the display's; the converter notes it in gScreen565.
         EXPECT_EQ(out[0] | out[1] << 8, Pack16(rows[14], rows[13], rows[12], gScreen565));
         EXPECT_EQ(out[6] | out[7] << 8, Pack16(rows[2], rows[1], rows[0], gScreen565));
