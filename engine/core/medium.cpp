@@ -83,27 +83,25 @@ TMedium::~TMedium() {
     RemoveFromGroup(this);
 }
 
-void TMedium::SetFlags(uint32_t v) {
+void TMedium::Refile(uint32_t v, bool member) {
     if (fOwner && (v & k_WantsIdle))
-        fOwner->SetIdleMember(this, true);
+        fOwner->SetIdleMember(this, member);
     if (fOwner && (v & k_WantsNotify))
-        fOwner->SetNotifyMember(this, true);
+        fOwner->SetNotifyMember(this, member);
+}
+
+void TMedium::SetFlags(uint32_t v) {
+    Refile(v, true);
     fFlags |= v;
 }
 
 void TMedium::AssignFlags(uint32_t v) {
-    if (fOwner && (v & k_WantsIdle))
-        fOwner->SetIdleMember(this, true);
-    if (fOwner && (v & k_WantsNotify))
-        fOwner->SetNotifyMember(this, true);
+    Refile(v, true);
     fFlags = v;
 }
 
 void TMedium::ClearFlags(uint32_t v) {
-    if (fOwner && (v & k_WantsIdle))
-        fOwner->SetIdleMember(this, false);
-    if (fOwner && (v & k_WantsNotify))
-        fOwner->SetNotifyMember(this, false);
+    Refile(v, false);
     fFlags &= ~v;
 }
 

@@ -114,6 +114,9 @@ public:
     bool IsTypeOf(const TObjectDesc& desc) override;
 
 protected:
+    // Into (or out of) the owner's IDLE and NOTIFY lists for the bits of v.
+    void Refile(uint32_t v, bool member);
+
     char* fFileName = nullptr;
     TList<TMedium*>* fGroup = nullptr;
     TScene* fOwner = nullptr;

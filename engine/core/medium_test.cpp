@@ -11,22 +11,10 @@ namespace {
 using namespace testsupport;
 using Strings = std::vector<std::string>;
 
-class MediumTest : public EngineTest {
+class MediumTest : public SceneStageTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        MediaLog().clear();
-        fPrevious = SetSceneStage(&fStage);
-    }
-    void TearDown() override {
-        SetSceneStage(fPrevious);
-        EngineTest::TearDown();
-    }
     static bool In(TList<TMedium*>* list, TMedium* m) { return list->FindNode(m) != nullptr; }
     static TMedium* Tail(TList<TMedium*>* list) { return list->Tail() ? list->Tail()->data : nullptr; }
-
-    ProbeStage fStage;
-    TSceneStage* fPrevious = nullptr;
 };
 
 TEST_F(MediumTest, ConstructionFilesTheMediumByItsFlags) {

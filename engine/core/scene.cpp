@@ -47,6 +47,7 @@ void Empty(TList<TMedium*>* list) {
 }
 
 enum { kVisibleInOrder, kVisibleToFront, kVisibleToBack };
+enum { kStackUp, kStackDown, kStackAbove, kStackBelow, kStackToFront, kStackToBack };
 
 } // namespace
 
@@ -362,28 +363,23 @@ void TScene::RemoveMedia(TMedium* medium) {
     fVisible->Remove(medium);
 }
 
-void TScene::SetIdleMember(TMedium* medium, bool member) {
+void TScene::FileMember(TList<TMedium*>* list, const char* listName, TMedium* medium, bool member) {
     if (!medium)
         return;
-    if (!member) {
-        fIdle->Remove(medium);
-    } else if (fIdle->FindNode(medium)) {
-        DebugPrintf("%s added to media IDLE list twice.", NameOf(medium));
-    } else {
-        fIdle->append(medium);
-    }
+    if (!member)
+        list->Remove(medium);
+    else if (list->FindNode(medium))
+        DebugPrintf("%s added to media %s list twice.", NameOf(medium), listName);
+    else
+        list->append(medium);
+}
+
+void TScene::SetIdleMember(TMedium* medium, bool member) {
+    FileMember(fIdle, "IDLE", medium, member);
 }
 
 void TScene::SetNotifyMember(TMedium* medium, bool member) {
-    if (!medium)
-        return;
-    if (!member) {
-        fNotify->Remove(medium);
-    } else if (fNotify->FindNode(medium)) {
-        DebugPrintf("%s added to media NOTIFY list twice.", NameOf(medium));
-    } else {
-        fNotify->append(medium);
-    }
+    FileMember(fNotify, "NOTIFY", medium, member);
 }
 
 void TScene::SetVisibleMember(TMedium* medium, bool member) {
@@ -444,64 +440,67 @@ void TScene::Restack(TMedium* medium, int visibleMove) {
     Invalidate(bounds);
 }
 
-void TScene::Promote(TMedium* medium) {
+void TScene::Stack(TMedium* medium, TMedium* other, int move) {
     auto* node = medium ? fMedia->FindNode(medium) : nullptr;
-    if (!node)
+    auto* otherNode = other ? fMedia->FindNode(other) : nullptr;
+    if (!node || ((move == kStackAbove || move == kStackBelow) && !otherNode))
         return;
-    fMedia->moveAfter(node, nullptr);
-    Restack(medium, kVisibleInOrder);
+    int visibleMove = kVisibleInOrder;
+    switch (move) {
+    case kStackUp:
+        fMedia->moveAfter(node, nullptr);
+        break;
+    case kStackDown:
+        fMedia->moveBefore(node, nullptr);
+        break;
+    case kStackAbove:
+        fMedia->moveAfter(node, otherNode);
+        break;
+    case kStackBelow:
+        fMedia->moveBefore(node, otherNode);
+        break;
+    case kStackToFront:
+        fMedia->remove(node);
+        fMedia->addTail(node);
+        visibleMove = kVisibleToFront;
+        break;
+    case kStackToBack:
+        fMedia->remove(node);
+        fMedia->addHead(node);
+        visibleMove = kVisibleToBack;
+        break;
+    }
+    Restack(medium, visibleMove);
+}
+
+void TScene::Promote(TMedium* medium) {
+    Stack(medium, nullptr, kStackUp);
 }
 
 void TScene::Demote(TMedium* medium) {
-    auto* node = medium ? fMedia->FindNode(medium) : nullptr;
-    if (!node)
-        return;
-    fMedia->moveBefore(node, nullptr);
-    Restack(medium, kVisibleInOrder);
+    Stack(medium, nullptr, kStackDown);
 }
 
 void TScene::PromoteAbove(TMedium* medium, TMedium* other) {
-    if (!other) {
+    if (other)
+        Stack(medium, other, kStackAbove);
+    else
         Promote(medium);
-        return;
-    }
-    auto* node = medium ? fMedia->FindNode(medium) : nullptr;
-    auto* otherNode = fMedia->FindNode(other);
-    if (!node || !otherNode)
-        return;
-    fMedia->moveAfter(node, otherNode);
-    Restack(medium, kVisibleInOrder);
 }
 
 void TScene::DemoteBelow(TMedium* medium, TMedium* other) {
-    if (!other) {
+    if (other)
+        Stack(medium, other, kStackBelow);
+    else
         Demote(medium);
-        return;
-    }
-    auto* node = medium ? fMedia->FindNode(medium) : nullptr;
-    auto* otherNode = fMedia->FindNode(other);
-    if (!node || !otherNode)
-        return;
-    fMedia->moveBefore(node, otherNode);
-    Restack(medium, kVisibleInOrder);
 }
 
 void TScene::PromoteToFront(TMedium* medium) {
-    auto* node = medium ? fMedia->FindNode(medium) : nullptr;
-    if (!node)
-        return;
-    fMedia->remove(node);
-    fMedia->addTail(node);
-    Restack(medium, kVisibleToFront);
+    Stack(medium, nullptr, kStackToFront);
 }
 
 void TScene::DemoteToBack(TMedium* medium) {
-    auto* node = medium ? fMedia->FindNode(medium) : nullptr;
-    if (!node)
-        return;
-    fMedia->remove(node);
-    fMedia->addHead(node);
-    Restack(medium, kVisibleToBack);
+    Stack(medium, nullptr, kStackToBack);
 }
 
 void TScene::Draw(TBuffer* dest, const TRect& area, const TPixel& colourKey) {
@@ -556,23 +555,19 @@ void TScene::RemoveCondition(TIf* condition) {
 }
 
 void TScene::GlobalToLocal(TPoint& point) const {
-    point.x -= fBounds.x;
-    point.y -= fBounds.y;
+    point = TPoint{point.x - fBounds.x, point.y - fBounds.y};
 }
 
 void TScene::LocalToGlobal(TPoint& point) const {
-    point.x += fBounds.x;
-    point.y += fBounds.y;
+    point = TPoint{point.x + fBounds.x, point.y + fBounds.y};
 }
 
 void TScene::GlobalToLocal(TRect& rect) const {
-    rect.x -= fBounds.x;
-    rect.y -= fBounds.y;
+    rect.Set(rect.x - fBounds.x, rect.y - fBounds.y, rect.width, rect.height);
 }
 
 void TScene::LocalToGlobal(TRect& rect) const {
-    rect.x += fBounds.x;
-    rect.y += fBounds.y;
+    rect.Set(rect.x + fBounds.x, rect.y + fBounds.y, rect.width, rect.height);
 }
 
 bool TScene::FindNamedScene(TScene*&) {

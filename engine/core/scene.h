@@ -123,6 +123,9 @@ protected:
     void InvalidateBounds();
     // The stacking steps after a move in the all-media list.
     void Restack(TMedium* medium, int visibleMove);
+    // Moves medium in the all-media list (relative to other for the above and below moves).
+    void Stack(TMedium* medium, TMedium* other, int move);
+    void FileMember(TList<TMedium*>* list, const char* listName, TMedium* medium, bool member);
     // Deletes the media (detached first) and the conditions.
     void DeleteOwned();
 

@@ -24,21 +24,8 @@ struct TIfAlways : TIf {
     long Evaluate() override { return 1; }
 };
 
-class SceneTest : public EngineTest {
+class SceneTest : public SceneStageTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        MediaLog().clear();
-        fPrevious = SetSceneStage(&fStage);
-        gMouseOverGraphic = nullptr;
-        gCursorGraphic = nullptr;
-    }
-    void TearDown() override {
-        SetSceneStage(fPrevious);
-        gMouseOverGraphic = nullptr;
-        gCursorGraphic = nullptr;
-        EngineTest::TearDown();
-    }
     void BindScripts(TScene& scene) {
         for (const char* trigger : {"init", "load", "play", "stop", "kill", "idle", "unload", "uninit"})
             scene.AddAction(trigger, &fScripts, trigger);
@@ -61,8 +48,6 @@ protected:
         return log;
     }
 
-    ProbeStage fStage;
-    TSceneStage* fPrevious = nullptr;
     ScriptLog fScripts;
 };
 
@@ -177,6 +162,13 @@ TEST_F(SceneTest, MouseEventsNeedTheSwitchAndACursorLevelOfOne) {
     (void)watcher;
     TEvent other = Event(kEventPaint, 10, 10);
     EXPECT_EQ(scene.HandleEvent(&other), 0);
+    // Until the next idle pass completes a stop, the scene is still playing and takes events.
+    scene.Play();
+    scene.Stop();
+    TakeLog();
+    EXPECT_TRUE(scene.GetState() & kScenePlaying);
+    EXPECT_EQ(scene.HandleEvent(&down), 1);
+    EXPECT_EQ(TakeLog(), (Strings{"watcher event 101 hit g", "g event 101 hit g"}));
 }
 
 TEST_F(SceneTest, PointsOutsideTheBoundsReachOnlyTheNotifyMedia) {

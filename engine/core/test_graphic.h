@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_graphic.h"
 #include "engine/core/scene_stage.h"
+#include "engine/core/test_support.h"
 
 #include <set>
 #include <string>
@@ -127,6 +128,27 @@ public:
     std::string fDefaultCursor = "pointer";
     std::set<std::string> fCursors{"pointer", "hand", "grab"};
     std::vector<std::string> fShown;
+};
+
+// A clean log, the probe stage in place and no mouse-over or cursor graphic.
+class SceneStageTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        MediaLog().clear();
+        fPrevious = SetSceneStage(&fStage);
+        gMouseOverGraphic = nullptr;
+        gCursorGraphic = nullptr;
+    }
+    void TearDown() override {
+        SetSceneStage(fPrevious);
+        gMouseOverGraphic = nullptr;
+        gCursorGraphic = nullptr;
+        EngineTest::TearDown();
+    }
+
+    ProbeStage fStage;
+    TSceneStage* fPrevious = nullptr;
 };
 
 } // namespace testsupport
