@@ -30,6 +30,9 @@ enum : uint32_t {
     k_DontHide = 0x400000,
 };
 
+// A medium a scrolling scene never selects. It has no name that ParseMediumFlags knows.
+constexpr uint32_t k_NotSelectable = 0x800000;
+
 // Media state bits the engine core reads.
 enum : uint32_t {
     kMediumPlaying = 0x1,
