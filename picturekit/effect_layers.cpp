@@ -25,6 +25,16 @@ GBuffer* CopyOf(GBuffer* src) {
     return copy;
 }
 
+// Replaces source by a copy of src; false (source kept) when src has no pixels to copy.
+bool ReplaceSource(GBuffer*& source, GBuffer* src) {
+    GBuffer* copy = CopyOf(src);
+    if (!copy)
+        return false;
+    delete source;
+    source = copy;
+    return true;
+}
+
 TRect BoundsOf(GBuffer* b) {
     TRect r;
     if (b)
@@ -109,8 +119,7 @@ TRect& SizeLayer::PictureToLocal(TRect& r) {
 }
 
 void SizeLayer::SetBuffer(GBuffer* src) {
-    GBuffer* copy = CopyOf(src);
-    if (!copy)
+    if (!src || !src->HasStorage())
         return;
     // The layer keeps its centre against what it showed, so a new picture of the same size at
     // the same zoom does not move it.
@@ -118,9 +127,9 @@ void SizeLayer::SetBuffer(GBuffer* src) {
     if (fSource)
         InvalidateRect(CurrentBounds());
     fDirty = false;
-    delete fSource;
-    fSource = copy;
-    fSourceBounds = BoundsOf(copy);
+    if (!ReplaceSource(fSource, src))
+        return;
+    fSourceBounds = BoundsOf(fSource);
     fView = fSourceBounds;
     ComputeZoomRect();
     RebuildFrom(before.width, before.height);
@@ -262,11 +271,8 @@ LayerInterface* TintLayer::Clone() {
 }
 
 void TintLayer::SetBuffer(GBuffer* src) {
-    GBuffer* copy = CopyOf(src);
-    if (!copy)
+    if (!ReplaceSource(fSource, src))
         return;
-    delete fSource;
-    fSource = copy;
     GMBufferLayer::SetBuffer(src);
     fLastIntensity = fIntensity + 1.0;
 }
@@ -361,11 +367,8 @@ LayerInterface* HSLLayer::Clone() {
 }
 
 void HSLLayer::SetBuffer(GBuffer* src) {
-    GBuffer* copy = CopyOf(src);
-    if (!copy)
+    if (!ReplaceSource(fSource, src))
         return;
-    delete fSource;
-    fSource = copy;
     GMBufferLayer::SetBuffer(src);
     fDirty = true;
 }

@@ -4,12 +4,6 @@
 #include "picturekit/layer_manager.h"
 #include "picturekit/move_tool.h"
 
-namespace {
-bool Inside(const TRect& b, const TPoint& p) {
-    return b.x <= p.x && int64_t(p.x) - b.x < b.width && b.y <= p.y && int64_t(p.y) - b.y < b.height;
-}
-} // namespace
-
 void SelectionTool::MouseDown(ToolEvent& event) {
     if (!fManager)
         return;
@@ -21,7 +15,7 @@ void SelectionTool::MouseDown(ToolEvent& event) {
         if (!layer || layer->GetDepth() <= bestDepth)
             continue;
         TRect bounds;
-        if (Inside(layer->GetBounds(bounds), event.point)) {
+        if (PointInBounds(layer->GetBounds(bounds), event.point)) {
             bestDepth = layer->GetDepth();
             best = layer;
         }

@@ -17,12 +17,6 @@ void VistrelToolEventHandler::SetTool(ToolInterface* tool) {
     fTool->Activate();
 }
 
-namespace {
-bool Inside(const TRect& b, const TPoint& p) {
-    return b.x <= p.x && int64_t(p.x) - b.x < b.width && b.y <= p.y && int64_t(p.y) - b.y < b.height;
-}
-} // namespace
-
 void VistrelToolEventHandler::HandleNotify(long code, const TPoint& stagePoint, bool isSelf,
                                            const TRect* hitGraphicBounds) {
     ToolEvent event;
@@ -39,7 +33,7 @@ void VistrelToolEventHandler::HandleNotify(long code, const TPoint& stagePoint, 
         break;
     case 103:
         if (isSelf && hitGraphicBounds) {
-            const bool in = Inside(*hitGraphicBounds, stagePoint);
+            const bool in = PointInBounds(*hitGraphicBounds, stagePoint);
             if (fInside && !in) {
                 ToolEvent leave;
                 fTool->MouseLeave(leave);

@@ -24,6 +24,11 @@ constexpr long kFillToolType = long(FourCC("fill"));
 constexpr long kSelectionToolType = long(FourCC("selt"));
 constexpr long kNullToolType = long(FourCC("null"));
 
+// x inside when bounds.x <= x and x - bounds.x < width, likewise y.
+inline bool PointInBounds(const TRect& b, const TPoint& p) {
+    return b.x <= p.x && int64_t(p.x) - b.x < b.width && b.y <= p.y && int64_t(p.y) - b.y < b.height;
+}
+
 // The buffer layer with that id in manager, or null (no manager, no such layer, another kind).
 GMBufferLayer* FindBufferLayer(LayerManager* manager, long id);
 
