@@ -70,7 +70,7 @@ TEST(TypeManager, OwnsAndIteratesInKeyOrder) {
     for (auto& e : Registry::Instance()->GetMap())
         order.push_back(e.first);
     EXPECT_EQ(order, (std::vector<long>{long(FourCC("draw")), long(FourCC("fill")), long(FourCC("move")),
-                                        long(FourCC("none")), long(FourCC("selt"))}));
+                                        long(FourCC("selt"))}));
     Registry::DeleteInstance();
     EXPECT_EQ(Counted::deleted, 4);
     EXPECT_EQ(Registry::Existing(), nullptr);

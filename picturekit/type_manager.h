@@ -31,11 +31,24 @@ public:
             sInstance = nullptr;
     }
 
-    // A second registration under the same key replaces the pointer; the first object is then
-    // the caller's again.
-    void Register(const Key& key, T* object) { fMap[key] = object; }
-    // The object under key, or null. An absent key stays in the map with a null entry.
-    T* Lookup(const Key& key) { return fMap[key]; }
+    // A second registration under the same key deletes the object it replaces, so the registry
+    // never loses track of what it owns.
+    void Register(const Key& key, T* object) {
+        auto it = fMap.find(key);
+        if (it == fMap.end()) {
+            fMap.emplace(key, object);
+            return;
+        }
+        if (it->second != object) {
+            delete it->second;
+            it->second = object;
+        }
+    }
+    // The object under key, or null; a look-up adds nothing.
+    T* Lookup(const Key& key) const {
+        auto it = fMap.find(key);
+        return it == fMap.end() ? nullptr : it->second;
+    }
     const Map& GetMap() const { return fMap; }
 
 protected:
