@@ -30,6 +30,12 @@ FT_Library Library() {
 FcConfig* Config() {
     struct Holder {
         FcConfig* config = FcInitLoadConfigAndFonts();
+        // The font list is read once; a playing title does not look for new fonts.
+        Holder() {
+            if (config) {
+                FcConfigSetRescanInterval(config, 0);
+            }
+        }
         ~Holder() {
             if (config) {
                 FcConfigDestroy(config);
@@ -87,12 +93,22 @@ int32_t FontHeightForPoints(int32_t points) {
     return -int32_t(std::clamp<int64_t>(rounded, INT32_MIN + 1, INT32_MAX));
 }
 
+static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
 char32_t CharFromWindows1252(uint8_t byte) {
-    static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     return byte >= 0x80 && byte < 0xA0 ? char32_t(kHigh[byte - 0x80]) : char32_t(byte);
+}
+
+uint8_t Windows1252FromChar(char32_t c) {
+    for (int byte = 0; byte < 256; ++byte) {
+        if (CharFromWindows1252(uint8_t(byte)) == c) {
+            return uint8_t(byte);
+        }
+    }
+    return '?';
 }
 
 struct Font::Impl {

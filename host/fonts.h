@@ -77,5 +77,7 @@ private:
 
 // The Unicode character of a Windows-1252 byte.
 char32_t CharFromWindows1252(uint8_t byte);
+// The Windows-1252 byte of a Unicode character; '?' for one the code page lacks.
+uint8_t Windows1252FromChar(char32_t c);
 
 } // namespace host
