@@ -349,6 +349,22 @@ public:
             RasterRegion::Combine(current, rect, exclude ? RasterRegion::Op::Diff : RasterRegion::Op::And);
         fContext.SetClipRegion(&next);
     }
+    enum class BoxUse { Rectangle, Ellipse, IntersectClip, ExcludeClip };
+    // A figure or clip of a logical box, as both kinds of record give it.
+    void Box(BoxUse use, double l, double t, double r, double b) {
+        if (use == BoxUse::IntersectClip || use == BoxUse::ExcludeClip) {
+            ClipRect(l, t, r, b, use == BoxUse::ExcludeClip);
+            return;
+        }
+        const RasterPoint a = Point(l, t), z = Point(r, b);
+        use == BoxUse::Rectangle ? fContext.Rectangle(a.x, a.y, z.x, z.y)
+                                 : fContext.Ellipse(a.x, a.y, z.x, z.y);
+    }
+    // A line to, or a move to, a logical point.
+    void Step(bool line, double x, double y) {
+        const RasterPoint q = Point(x, y);
+        line ? fContext.LineTo(q.x, q.y) : fContext.MoveTo(q.x, q.y);
+    }
     void ClearClip() { fContext.SetClipRegion(fEntry.clip ? &*fEntry.clip : nullptr); }
 
     // Text of Windows-1252 bytes at a logical point, placed by the text alignment.
@@ -535,9 +551,8 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
     case 0x0213:
     case 0x0214: {
         const double y = S16(r), x = S16(r);
-        const RasterPoint q = p.Point(x, y);
         if (!r.Failed()) {
-            function == 0x0213 ? c.LineTo(q.x, q.y) : c.MoveTo(q.x, q.y);
+            p.Step(function == 0x0213, x, y);
         }
         break;
     }
@@ -545,16 +560,15 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
     case 0x0418:
     case 0x0416:
     case 0x0415: {
+        using Use = Player::BoxUse;
         const double b = S16(r), rt = S16(r), t = S16(r), l = S16(r);
-        if (r.Failed()) {
-            break;
+        if (!r.Failed()) {
+            p.Box(function == 0x041B   ? Use::Rectangle
+                  : function == 0x0418 ? Use::Ellipse
+                  : function == 0x0416 ? Use::IntersectClip
+                                       : Use::ExcludeClip,
+                  l, t, rt, b);
         }
-        if (function == 0x0416 || function == 0x0415) {
-            p.ClipRect(l, t, rt, b, function == 0x0415);
-            break;
-        }
-        const RasterPoint a = p.Point(l, t), z = p.Point(rt, b);
-        function == 0x041B ? c.Rectangle(a.x, a.y, z.x, z.y) : c.Ellipse(a.x, a.y, z.x, z.y);
         break;
     }
     case 0x0324:
@@ -756,9 +770,8 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     case 27:
     case 54: {
         const double x = S32(r), y = S32(r);
-        const RasterPoint q = p.Point(x, y);
         if (!r.Failed()) {
-            type == 54 ? c.LineTo(q.x, q.y) : c.MoveTo(q.x, q.y);
+            p.Step(type == 54, x, y);
         }
         break;
     }
@@ -766,16 +779,15 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     case 30:
     case 42:
     case 43: {
+        using Use = Player::BoxUse;
         const double l = S32(r), t = S32(r), rt = S32(r), b = S32(r);
-        if (r.Failed()) {
-            break;
+        if (!r.Failed()) {
+            p.Box(type == 43   ? Use::Rectangle
+                  : type == 42 ? Use::Ellipse
+                  : type == 30 ? Use::IntersectClip
+                               : Use::ExcludeClip,
+                  l, t, rt, b);
         }
-        if (type == 29 || type == 30) {
-            p.ClipRect(l, t, rt, b, type == 29);
-            break;
-        }
-        const RasterPoint a = p.Point(l, t), z = p.Point(rt, b);
-        type == 43 ? c.Rectangle(a.x, a.y, z.x, z.y) : c.Ellipse(a.x, a.y, z.x, z.y);
         break;
     }
     case 3:

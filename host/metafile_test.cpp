@@ -55,6 +55,18 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     return seeds;
 }
 
+// A bad file and how the player must refuse it.
+struct BadCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    MetafileStatus status;
+};
+
+std::vector<uint8_t> Patched(std::vector<uint8_t> b, size_t at, const std::vector<uint8_t>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
+    return b;
+}
+
 TEST(MetafileTest, AWindowsMetafilePlaysAtItsOwnCoordinates) {
     TestCanvas t(8, 8);
     const MetafileResult result = PlayWindowsMetafile(t.context, Shapes().Bytes());
@@ -149,16 +161,8 @@ TEST(MetafileTest, SniffsTheKinds) {
 TEST(MetafileTest, BadWindowsMetafilesAreRefusedCleanly) {
     const std::vector<uint8_t> good = Shapes().Bytes();
     const std::vector<uint8_t> dib = Dib24(4, 4, std::vector<uint32_t>(16));
-    auto with = [&](size_t at, std::vector<uint8_t> bytes) {
-        std::vector<uint8_t> b = good;
-        std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
-        return b;
-    };
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        MetafileStatus status;
-    } cases[] = {
+    auto with = [&](size_t at, std::vector<uint8_t> bytes) { return Patched(good, at, bytes); };
+    const BadCase cases[] = {
         {"empty", {}, MetafileStatus::NotMetafile},
         {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 10), MetafileStatus::NotMetafile},
         {"bad version", with(4, {0x00, 0x02}), MetafileStatus::NotMetafile},
@@ -191,7 +195,7 @@ TEST(MetafileTest, BadWindowsMetafilesAreRefusedCleanly) {
              .Bytes(),
          MetafileStatus::Damaged},
     };
-    for (const Case& c : cases) {
+    for (const BadCase& c : cases) {
         TestCanvas t(8, 8);
         const MetafileResult result = PlayWindowsMetafile(t.context, c.bytes);
         EXPECT_EQ(result.status, c.status) << c.name;
@@ -207,16 +211,8 @@ TEST(MetafileTest, BadWindowsMetafilesAreRefusedCleanly) {
 
 TEST(MetafileTest, BadEnhancedMetafilesAreRefusedCleanly) {
     const std::vector<uint8_t> good = Seeds()[4].second;
-    auto with = [&](size_t at, std::vector<uint8_t> bytes) {
-        std::vector<uint8_t> b = good;
-        std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
-        return b;
-    };
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        MetafileStatus status;
-    } cases[] = {
+    auto with = [&](size_t at, std::vector<uint8_t> bytes) { return Patched(good, at, bytes); };
+    const BadCase cases[] = {
         {"empty", {}, MetafileStatus::NotMetafile},
         {"bad signature", with(40, {'X'}), MetafileStatus::NotMetafile},
         {"total beyond the file", with(48, {0xFF, 0xFF, 0xFF, 0x7F}), MetafileStatus::Damaged},
@@ -240,7 +236,7 @@ TEST(MetafileTest, BadEnhancedMetafilesAreRefusedCleanly) {
          }(),
          MetafileStatus::Damaged},
     };
-    for (const Case& c : cases) {
+    for (const BadCase& c : cases) {
         TestCanvas t(8, 8);
         const MetafileResult result = PlayEnhancedMetafile(t.context, c.bytes, {0, 0, 8, 8});
         EXPECT_EQ(result.status, c.status) << c.name << ": " << result.message;
