@@ -119,8 +119,6 @@ bool TDDBuffer::IsType(uint32_t code) {
     return code == FourCC("DDBF") || TBuffer::IsType(code);
 }
 
-namespace {
-
 const char* CreateSurfaceReason(host::SurfaceResult r) {
     switch (r) {
     case host::SurfaceResult::InvalidObject:
@@ -137,8 +135,6 @@ const char* CreateSurfaceReason(host::SurfaceResult r) {
         return nullptr;
     }
 }
-
-} // namespace
 
 void TDDBuffer::Create(int32_t width, int32_t height) {
     if (!gDirectDraw) {

@@ -65,6 +65,9 @@ extern ScreenInterface* gScreenInterface;
 // otherwise, since no GDI buffer is built here yet.
 TSystemBuffer* NewSystemBuffer();
 
+// The reason reported after a failed surface request; null for results that give none.
+const char* CreateSurfaceReason(host::SurfaceResult result);
+
 class TDDBuffer : public TSystemBuffer {
 public:
     TDDBuffer();

@@ -46,27 +46,6 @@ bool TWindow::IsType(uint32_t code) {
     return code == FourCC("WIND") || TCommonBuffer::IsType(code);
 }
 
-namespace {
-
-const char* PrimarySurfaceReason(host::SurfaceResult r) {
-    switch (r) {
-    case host::SurfaceResult::InvalidObject:
-        return "Reason 2";
-    case host::SurfaceResult::InvalidParams:
-        return "Reason 3";
-    case host::SurfaceResult::InvalidCaps:
-        return "Reason 7";
-    case host::SurfaceResult::InvalidPixelFormat:
-        return "1Reason 8";
-    case host::SurfaceResult::OutOfMemory:
-        return "Reason 13";
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
-
 void TWindow::Create(int32_t width, int32_t height) {
     TDDBuffer* impl = GetSurfaceBuffer();
     if (!gUseDirectDraw || !impl) {
@@ -82,7 +61,7 @@ void TWindow::Create(int32_t width, int32_t height) {
     host::Surface* surface = gDirectDraw->CreatePrimarySurface(&result);
     if (!surface) {
         impl->SetSurface(nullptr);
-        if (const char* reason = PrimarySurfaceReason(result))
+        if (const char* reason = CreateSurfaceReason(result))
             DebugMessage(-1, -1, "%s", reason);
         return;
     }
@@ -102,12 +81,7 @@ void TWindow::DrawTo(TBuffer* dest, int32_t dx, int32_t dy, int32_t sx, int32_t 
                      bool transparent, const TPixel* key, bool flipH, bool flipV) {
     if (!fImplementation)
         return;
-    if (gUseDirectDraw) {
-        TPoint p{sx, sy};
-        ClientToScreen(&p);
-        sx = p.x;
-        sy = p.y;
-    }
+    ToScreen(sx, sy);
     fImplementation->DrawTo(dest, dx, dy, sx, sy, w, h, transparent, key, flipH, flipV);
 }
 
@@ -121,12 +95,7 @@ void TWindow::CopyFrom(TBuffer* src, int32_t dx, int32_t dy, int32_t sx, int32_t
                        bool transparent, const TPixel* key, bool flipH, bool flipV) {
     if (!fImplementation)
         return;
-    if (gUseDirectDraw) {
-        TPoint p{dx, dy};
-        ClientToScreen(&p);
-        dx = p.x;
-        dy = p.y;
-    }
+    ToScreen(dx, dy);
     fImplementation->CopyFrom(src, dx, dy, sx, sy, w, h, transparent, key, flipH, flipV);
 }
 
@@ -134,12 +103,7 @@ void TWindow::CopyAllFrom(TBuffer* src, int32_t dx, int32_t dy, bool transparent
                           bool flipH, bool flipV) {
     if (!fImplementation)
         return;
-    if (gUseDirectDraw) {
-        TPoint p{dx, dy};
-        ClientToScreen(&p);
-        dx = p.x;
-        dy = p.y;
-    }
+    ToScreen(dx, dy);
     fImplementation->CopyAllFrom(src, dx, dy, transparent, key, flipH, flipV);
 }
 
@@ -187,6 +151,12 @@ void TWindow::Hide() {
 
 void TWindow::SetWndProc(host::WindowProc proc) {
     host::SetWindowProc(fHandle, proc);
+}
+
+void TWindow::ToScreen(int32_t& x, int32_t& y) {
+    // Window surfaces are the whole screen's, so window points become screen points.
+    if (gUseDirectDraw)
+        host::ClientToScreen(fHandle, x, y);
 }
 
 void TWindow::ScreenToClient(TPoint* point) {

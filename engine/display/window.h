@@ -57,6 +57,7 @@ protected:
     void Adopt(uint32_t kind);
     // The palette's colours into the screen surface's palette, entries start to start + count - 1.
     void ShowPaletteEntries(TPalette* palette, long start, long count);
+    void ToScreen(int32_t& x, int32_t& y);
 
     host::Window* fHandle = nullptr;
     // Only the stage window's deletion puts the display mode back; a child window's does not.
