@@ -17,4 +17,5 @@ public:
     long CheckConfig() override { return 1; }
     long PreInit() override;
     void CreateScenes() override;
+    long PostInit() override;
 };

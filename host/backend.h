@@ -12,9 +12,11 @@ namespace host::backend {
 // The window records behind CreateWindow and DestroyWindow; the backend adds its own system
 // window around them.
 Window* NewWindow(const char* title, WindowProc proc, int width, int height);
+Window* NewChildWindow(Window* parent, const char* title, WindowProc proc, int x, int y, int width,
+                       int height, bool visible);
 // kWM_DESTROY to the procedure, then the record goes.
 bool DeleteWindow(Window* window);
-// The window that gets input (the newest live one), or null.
+// The window that gets input (the newest live top-level one), or null.
 Window* InputWindow();
 
 void PushMessage(const Message& message);

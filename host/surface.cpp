@@ -9,6 +9,9 @@ namespace host {
 
 namespace {
 
+// A clipped copy reaches the screen in at most this many parts.
+constexpr int kMaxParts = 16;
+
 // Pitches are rounded up further than a row needs, as display memory often is, so that code
 // which assumes width x depth bytes per row shows itself.
 constexpr int32_t kPitchAlign = 32;
@@ -50,8 +53,40 @@ Surface* Surface::Create(int32_t width, int32_t height, const PixelFormat& forma
     return s;
 }
 
+Surface* Surface::CreatePrimary(SurfaceScreen* screen, uint8_t* bits, int32_t width, int32_t height,
+                                int32_t pitch, const PixelFormat& format) {
+    auto* s = new (std::nothrow) Surface;
+    if (!s)
+        return nullptr;
+    s->fOwnsBits = false;
+    s->fScreen = screen;
+    s->Rebind(bits, width, height, pitch, format);
+    return s;
+}
+
+void Surface::Rebind(uint8_t* bits, int32_t width, int32_t height, int32_t pitch, const PixelFormat& format) {
+    if (fOwnsBits)
+        return;
+    fBits = bits;
+    fWidth = width;
+    fHeight = height;
+    fPitch = pitch;
+    fFormat = format;
+    fLost = false;
+}
+
 Surface::~Surface() {
-    delete[] fBits;
+    if (fScreen)
+        fScreen->Forget(this);
+    if (fOwnsBits)
+        delete[] fBits;
+}
+
+int Surface::Parts(const SurfaceRect& r, SurfaceRect* out, int max) {
+    if (fScreen && fClipper)
+        return fScreen->VisibleParts(fClipper, r, out, max);
+    out[0] = r;
+    return 1;
 }
 
 SurfaceResult Surface::Lock(void** bits, int32_t* pitch) {
@@ -71,6 +106,11 @@ SurfaceResult Surface::Unlock() {
     if (!fLocked)
         return SurfaceResult::NotLocked;
     fLocked = false;
+    // What was written through the lock is not known: the whole screen counts as changed.
+    if (fScreen) {
+        SurfaceRect all{0, 0, fWidth, fHeight};
+        fScreen->Changed(fClipper, all, &all, 1);
+    }
     return SurfaceResult::Ok;
 }
 
@@ -87,13 +127,22 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* rect, uint32_t colour) {
         return SurfaceResult::SurfaceBusy;
     if (!RectInside(r))
         return SurfaceResult::InvalidRect;
+    SurfaceRect parts[kMaxParts];
+    int count = Parts(r, parts, kMaxParts);
+    for (int i = 0; i < count; ++i)
+        FillRect(parts[i], colour);
+    if (fScreen)
+        fScreen->Changed(fClipper, r, parts, count);
+    return SurfaceResult::Ok;
+}
+
+void Surface::FillRect(const SurfaceRect& r, uint32_t colour) {
     uint32_t bpp = fFormat.BytesPerPixel();
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint8_t* p = fBits + ptrdiff_t(y) * fPitch + ptrdiff_t(r.left) * bpp;
         for (int32_t x = r.left; x < r.right; ++x, p += bpp)
             std::memcpy(p, &colour, bpp);
     }
-    return SurfaceResult::Ok;
 }
 
 void Surface::SetSourceColorKey(uint32_t low, uint32_t high) {
@@ -116,12 +165,33 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* source, const Su
         return SurfaceResult::InvalidRect;
     if (fFormat.bitCount != source->fFormat.bitCount)
         return SurfaceResult::Unsupported;
-    int32_t w = d.right - d.left, h = d.bottom - d.top;
-    if (w != s.right - s.left || h != s.bottom - s.top)
+    if (d.right - d.left != s.right - s.left || d.bottom - d.top != s.bottom - s.top)
         return SurfaceResult::Unsupported; // no stretching here
     if ((flags & kBltKeySource) && !source->fHasKey)
         return SurfaceResult::InvalidParams;
 
+    SurfaceRect parts[kMaxParts];
+    int count = Parts(d, parts, kMaxParts);
+    const int32_t w = d.right - d.left, h = d.bottom - d.top;
+    for (int i = 0; i < count; ++i) {
+        const SurfaceRect& p = parts[i];
+        // The source part follows the destination part, from the far side when mirrored.
+        int32_t sx =
+            (flags & kBltMirrorLeftRight) ? s.left + (d.right - p.right) : s.left + (p.left - d.left);
+        int32_t sy = (flags & kBltMirrorUpDown) ? s.top + (d.bottom - p.bottom) : s.top + (p.top - d.top);
+        int32_t pw = p.right - p.left, ph = p.bottom - p.top;
+        if (pw == w && ph == h)
+            CopyRect(d, source, s, flags);
+        else
+            CopyRect(p, source, SurfaceRect{sx, sy, sx + pw, sy + ph}, flags);
+    }
+    if (fScreen)
+        fScreen->Changed(fClipper, d, parts, count);
+    return SurfaceResult::Ok;
+}
+
+void Surface::CopyRect(const SurfaceRect& d, Surface* source, const SurfaceRect& s, uint32_t flags) {
+    const int32_t w = d.right - d.left, h = d.bottom - d.top;
     const uint32_t bpp = fFormat.BytesPerPixel();
     const uint32_t mask = bpp == 4 ? 0xFFFFFFFFu : (1u << (bpp * 8)) - 1;
     const bool keyed = flags & kBltKeySource;
@@ -159,10 +229,11 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* source, const Su
             std::memcpy(dp + ptrdiff_t(x) * bpp, p, bpp);
         }
     }
-    return SurfaceResult::Ok;
 }
 
 SurfaceResult Surface::Restore() {
+    if (fScreen)
+        return fScreen->Restore(this);
     fLost = false;
     return SurfaceResult::Ok;
 }
@@ -198,6 +269,16 @@ SurfaceResult DrawDevice::SetDisplayMode(int32_t width, int32_t height, uint32_t
     fWidth = width;
     fHeight = height;
     return SurfaceResult::Ok;
+}
+
+SurfaceResult DrawDevice::SetCooperativeLevel(Window* window, bool) {
+    return window ? SurfaceResult::Ok : SurfaceResult::InvalidParams;
+}
+
+Surface* DrawDevice::CreatePrimarySurface(SurfaceResult* result) {
+    if (result)
+        *result = SurfaceResult::Unsupported;
+    return nullptr;
 }
 
 } // namespace host

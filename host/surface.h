@@ -8,6 +8,9 @@
 
 namespace host {
 
+struct Window;
+class Surface;
+
 enum class SurfaceResult {
     Ok,
     InvalidParams,
@@ -51,10 +54,27 @@ constexpr uint32_t kBltKeySource = 0x1;       // skip source pixels equal to the
 constexpr uint32_t kBltMirrorLeftRight = 0x2; // mirror the source left-right
 constexpr uint32_t kBltMirrorUpDown = 0x4;    // mirror the source top-bottom
 
+// The screen a primary surface shows (host/screen): it clips what is drawn on the surface to the
+// clipper window's visible parts and learns of every change, so it can record and present it.
+class SurfaceScreen {
+public:
+    virtual ~SurfaceScreen() = default;
+    // The parts of rect (surface coordinates) that clipper shows; at most max, answers how many.
+    virtual int VisibleParts(Window* clipper, const SurfaceRect& rect, SurfaceRect* out, int max) = 0;
+    // A copy or fill of whole reached the screen as the given parts.
+    virtual void Changed(Window* clipper, const SurfaceRect& whole, const SurfaceRect* parts, int count) = 0;
+    // The surface gives its memory back and brings it up to date with the display mode.
+    virtual SurfaceResult Restore(Surface* surface) = 0;
+    virtual void Forget(Surface* surface) = 0;
+};
+
 class Surface {
 public:
     // A zero-filled surface of width by height pixels; null with the reason on failure.
     static Surface* Create(int32_t width, int32_t height, const PixelFormat& format, SurfaceResult* result);
+    // A surface over the screen's own memory, which it does not own.
+    static Surface* CreatePrimary(SurfaceScreen* screen, uint8_t* bits, int32_t width, int32_t height,
+                                  int32_t pitch, const PixelFormat& format);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -90,9 +110,20 @@ public:
     bool IsLost() const { return fLost; }
     SurfaceResult Restore();
 
+    // Primary surfaces: the window whose visible parts copies are clipped to (null: the whole
+    // screen), and the new memory the screen hands over after a mode change.
+    bool IsPrimary() const { return fScreen != nullptr; }
+    void SetClipper(Window* window) { fClipper = window; }
+    Window* Clipper() const { return fClipper; }
+    void Rebind(uint8_t* bits, int32_t width, int32_t height, int32_t pitch, const PixelFormat& format);
+
 private:
     Surface() = default;
     bool RectInside(const SurfaceRect& r) const;
+    void CopyRect(const SurfaceRect& d, Surface* source, const SurfaceRect& s, uint32_t flags);
+    void FillRect(const SurfaceRect& r, uint32_t colour);
+    // The parts of r this surface really shows (r itself unless it is a clipped primary).
+    int Parts(const SurfaceRect& r, SurfaceRect* out, int max);
 
     int32_t fWidth = 0;
     int32_t fHeight = 0;
@@ -104,6 +135,9 @@ private:
     bool fHasKey = false;
     uint32_t fKeyLow = 0;
     uint32_t fKeyHigh = 0;
+    bool fOwnsBits = true;
+    SurfaceScreen* fScreen = nullptr;
+    Window* fClipper = nullptr;
 };
 
 // The drawing device (the DirectDraw object): it knows the display mode's format and makes
@@ -120,6 +154,10 @@ public:
     // The display mode: size and pixel format.
     virtual SurfaceResult GetDisplayMode(int32_t* width, int32_t* height, PixelFormat* format) const;
     virtual SurfaceResult SetDisplayMode(int32_t width, int32_t height, uint32_t bitCount);
+    // Exclusive (full-screen) or normal use of the display by window.
+    virtual SurfaceResult SetCooperativeLevel(Window* window, bool exclusive);
+    // A surface showing the screen; a device without a screen has none.
+    virtual Surface* CreatePrimarySurface(SurfaceResult* result);
 
 protected:
     int32_t fWidth;

@@ -24,6 +24,11 @@ struct WindowRecord {
     int width = 0;
     int height = 0;
     bool acceptsDrops = false;
+    int x = 0;
+    int y = 0;
+    Window* parent = nullptr;
+    bool visible = true;
+    WindowRect update;
 };
 
 struct Drop {
@@ -126,6 +131,198 @@ bool DestroyWindow(Window* window) {
     return backend::DeleteWindow(window);
 }
 
+Window* CreateChildWindow(Window* parent, const char* title, WindowProc proc, int x, int y, int width,
+                          int height, bool visible) {
+    if (!Alive(parent) || width < 0 || height < 0)
+        return nullptr;
+    return backend::NewChildWindow(parent, title, proc, x, y, width, height, visible);
+}
+
+Window* GetParent(Window* window) {
+    WindowRecord* record = Record(window);
+    return record ? record->parent : nullptr;
+}
+
+WindowProc SetWindowProc(Window* window, WindowProc proc) {
+    WindowRecord* record = Record(window);
+    if (!record)
+        return nullptr;
+    WindowProc old = record->proc;
+    record->proc = proc;
+    return old;
+}
+
+bool SetWindowPos(Window* window, int32_t x, int32_t y, int32_t width, int32_t height, unsigned flags) {
+    WindowRecord* record = Record(window);
+    if (!record)
+        return false;
+    if (!(flags & kSWP_NOMOVE)) {
+        record->x = x;
+        record->y = y;
+    }
+    if (!(flags & kSWP_NOSIZE)) {
+        record->width = std::max(0, int(width));
+        record->height = std::max(0, int(height));
+    }
+    return true;
+}
+
+void ClientToScreen(Window* window, int32_t& x, int32_t& y) {
+    for (WindowRecord* r = Record(window); r; r = Record(r->parent)) {
+        x += r->x;
+        y += r->y;
+    }
+}
+
+void ScreenToClient(Window* window, int32_t& x, int32_t& y) {
+    for (WindowRecord* r = Record(window); r; r = Record(r->parent)) {
+        x -= r->x;
+        y -= r->y;
+    }
+}
+
+bool GetWindowRect(Window* window, WindowRect& out) {
+    WindowRecord* record = Record(window);
+    if (!record)
+        return false;
+    int32_t x = 0, y = 0;
+    ClientToScreen(window, x, y);
+    out = WindowRect{x, y, record->width, record->height};
+    return true;
+}
+
+bool ShowWindow(Window* window, bool show) {
+    WindowRecord* record = Record(window);
+    if (!record)
+        return false;
+    record->visible = show;
+    if (show)
+        InvalidateRect(window, nullptr);
+    return true;
+}
+
+void InvalidateRect(Window* window, const WindowRect* rect) {
+    WindowRecord* record = Record(window);
+    if (!record)
+        return;
+    WindowRect all{0, 0, record->width, record->height};
+    WindowRect r = rect ? *rect : all;
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    WindowRect& u = record->update;
+    bool hadRegion = u.width > 0 && u.height > 0;
+    if (!hadRegion) {
+        u = r;
+    } else {
+        int32_t l = std::min(u.x, r.x), t = std::min(u.y, r.y);
+        int32_t ri = std::max(u.x + u.width, r.x + r.width), b = std::max(u.y + u.height, r.y + r.height);
+        u = WindowRect{l, t, ri - l, b - t};
+    }
+    if (!hadRegion)
+        PostMessage(window, kWM_PAINT, 0, 0);
+}
+
+bool GetUpdateRect(Window* window, WindowRect& out) {
+    WindowRecord* record = Record(window);
+    if (!record || record->update.width <= 0 || record->update.height <= 0)
+        return false;
+    out = record->update;
+    return true;
+}
+
+WindowRect BeginPaint(Window* window) {
+    WindowRecord* record = Record(window);
+    if (!record)
+        return WindowRect{};
+    WindowRect r = record->update;
+    record->update = WindowRect{};
+    return r;
+}
+
+void EndPaint(Window*) {}
+
+bool IsWindowVisible(Window* window) {
+    for (WindowRecord* r = Record(window); r; r = Record(r->parent))
+        if (!r->visible)
+            return false;
+    return Alive(window);
+}
+
+namespace {
+
+WindowRect Intersect(const WindowRect& a, const WindowRect& b) {
+    int32_t l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+    int32_t r = std::min(a.x + a.width, b.x + b.width), bo = std::min(a.y + a.height, b.y + b.height);
+    if (r <= l || bo <= t)
+        return WindowRect{};
+    return WindowRect{l, t, r - l, bo - t};
+}
+
+bool Empty(const WindowRect& r) {
+    return r.width <= 0 || r.height <= 0;
+}
+
+// Cuts hole out of the parts in place (each part gives at most four), keeping at most max.
+int Subtract(WindowRect* parts, int count, const WindowRect& hole, int max) {
+    WindowRect kept[64];
+    int n = 0;
+    auto keep = [&](const WindowRect& r) {
+        if (!Empty(r) && n < 64)
+            kept[n++] = r;
+    };
+    for (int i = 0; i < count; ++i) {
+        const WindowRect& p = parts[i];
+        WindowRect in = Intersect(p, hole);
+        if (Empty(in)) {
+            keep(p);
+            continue;
+        }
+        keep({p.x, p.y, p.width, in.y - p.y});
+        keep({p.x, in.y + in.height, p.width, p.y + p.height - (in.y + in.height)});
+        keep({p.x, in.y, in.x - p.x, in.height});
+        keep({in.x + in.width, in.y, p.x + p.width - (in.x + in.width), in.height});
+    }
+    n = std::min(n, max);
+    std::copy(kept, kept + n, parts);
+    return n;
+}
+
+} // namespace
+
+int VisibleRects(Window* window, const WindowRect& rect, WindowRect* out, int max) {
+    if (!out || max <= 0 || !IsWindowVisible(window))
+        return 0;
+    WindowRect area = rect;
+    for (Window* w = window; w; w = GetParent(w)) {
+        WindowRect bounds;
+        GetWindowRect(w, bounds);
+        area = Intersect(area, bounds);
+    }
+    if (Empty(area))
+        return 0;
+    out[0] = area;
+    int count = 1;
+    // Child windows are drawn above their parent, the later made above the earlier.
+    auto& s = State();
+    auto self = std::find(s.order.begin(), s.order.end(), window);
+    for (auto it = s.order.begin(); it != s.order.end() && count > 0; ++it) {
+        Window* other = *it;
+        if (other == window || !IsWindowVisible(other))
+            continue;
+        bool above = false;
+        for (Window* p = GetParent(other); p && !above; p = GetParent(p))
+            above = p == window;
+        if (!above && GetParent(other) && GetParent(other) == GetParent(window))
+            above = it > self;
+        if (!above)
+            continue;
+        WindowRect bounds;
+        GetWindowRect(other, bounds);
+        count = Subtract(out, count, bounds, max);
+    }
+    return count;
+}
+
 intptr_t SendMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     WindowRecord* record = Record(window);
     if (!record || !record->proc)
@@ -222,11 +419,24 @@ void DragFinish(uintptr_t drop) {
 namespace backend {
 
 Window* NewWindow(const char* title, WindowProc proc, int width, int height) {
+    return NewChildWindow(nullptr, title, proc, 0, 0, width, height, true);
+}
+
+Window* NewChildWindow(Window* parent, const char* title, WindowProc proc, int x, int y, int width,
+                       int height, bool visible) {
     auto& s = State();
     auto* window = reinterpret_cast<Window*>(s.nextWindow);
     s.nextWindow += 0x10;
-    s.windows[reinterpret_cast<uintptr_t>(window)] =
-        WindowRecord{title ? title : "", proc, width, height, false};
+    WindowRecord record;
+    record.title = title ? title : "";
+    record.proc = proc;
+    record.width = width;
+    record.height = height;
+    record.x = x;
+    record.y = y;
+    record.parent = parent;
+    record.visible = visible;
+    s.windows[reinterpret_cast<uintptr_t>(window)] = record;
     s.order.push_back(window);
     SendMessage(window, kWM_CREATE, 0, 0);
     return window;
@@ -235,6 +445,15 @@ Window* NewWindow(const char* title, WindowProc proc, int width, int height) {
 bool DeleteWindow(Window* window) {
     if (!Alive(window))
         return false;
+    // Child windows go with their parent, as the system destroys them.
+    for (;;) {
+        auto& order = State().order;
+        auto child =
+            std::find_if(order.begin(), order.end(), [&](Window* w) { return GetParent(w) == window; });
+        if (child == order.end())
+            break;
+        DeleteWindow(*child);
+    }
     SendMessage(window, kWM_DESTROY, 0, 0);
     auto& s = State();
     s.windows.erase(reinterpret_cast<uintptr_t>(window));
@@ -245,7 +464,12 @@ bool DeleteWindow(Window* window) {
 }
 
 Window* InputWindow() {
-    return State().order.empty() ? nullptr : State().order.back();
+    // Child windows have no system window, so input goes to the newest top-level one.
+    auto& order = State().order;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (!GetParent(*it))
+            return *it;
+    return nullptr;
 }
 
 void PushMessage(const Message& message) {

@@ -47,9 +47,44 @@ struct Message {
 // Creates a window of the logical 640x480 screen with the given procedure, which receives
 // kWM_CREATE before this returns. Null when the system cannot make one.
 Window* CreateWindow(const char* title, WindowProc proc, int width, int height);
-// Sends kWM_DESTROY to the procedure, then forgets the window. False when it is not a window.
+// Sends kWM_DESTROY to the procedure (its child windows first), then forgets the window. False
+// when it is not a window.
 bool DestroyWindow(Window* window);
 bool IsWindow(Window* window);
+
+// Window geometry on the logical screen. A top-level window starts at (0, 0) and shown; a child
+// window has no system window of its own: it is a rectangle of its parent's client area drawn
+// above the parent, hidden until shown unless made visible.
+struct WindowRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+Window* CreateChildWindow(Window* parent, const char* title, WindowProc proc, int x, int y, int width,
+                          int height, bool visible);
+Window* GetParent(Window* window);
+// Replaces the window's procedure and answers the old one (null for a bad window).
+WindowProc SetWindowProc(Window* window, WindowProc proc);
+enum : unsigned { kSWP_NOSIZE = 0x1, kSWP_NOMOVE = 0x2 };
+// Position in the parent's client area (the screen's for a top-level window) and size.
+bool SetWindowPos(Window* window, int32_t x, int32_t y, int32_t width, int32_t height, unsigned flags);
+// The window's rectangle in screen coordinates.
+bool GetWindowRect(Window* window, WindowRect& out);
+bool ShowWindow(Window* window, bool show);
+bool IsWindowVisible(Window* window);
+void ClientToScreen(Window* window, int32_t& x, int32_t& y);
+void ScreenToClient(Window* window, int32_t& x, int32_t& y);
+// The update region, kept as one rectangle in client coordinates: what a paint must copy.
+// Showing a window makes all of it invalid and posts kWM_PAINT.
+void InvalidateRect(Window* window, const WindowRect* rect);
+bool GetUpdateRect(Window* window, WindowRect& out);
+// Answers the update rectangle and validates it (empty when there was none).
+WindowRect BeginPaint(Window* window);
+void EndPaint(Window* window);
+// The parts of rect (screen coordinates) where the window is seen: inside its own rectangle and
+// its parents', less the shown child windows above it. Writes at most max parts; answers how many.
+int VisibleRects(Window* window, const WindowRect& rect, WindowRect* out, int max);
 
 intptr_t SendMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 bool PostMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);

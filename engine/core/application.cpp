@@ -7,8 +7,10 @@
 #include "engine/core/media_path.h"
 #include "engine/core/medium.h"
 #include "engine/core/scene.h"
-#include "engine/core/stage_standin.h"
 #include "engine/core/standin_hooks.h"
+#include "engine/display/dd_buffer.h"
+#include "engine/display/stage_window.h"
+#include "engine/display/window.h"
 #include "host/dialogs.h"
 #include "host/input.h"
 #include "host/process.h"
@@ -169,16 +171,24 @@ bool TApplication::CreateCoreObjects() {
     return true;
 }
 
+host::Window* TApplication::StageWindow() const {
+    return fStage && fStage->GetWindow() ? fStage->GetWindow()->GetHandle() : nullptr;
+}
+
 void TApplication::InitDisplay() {
     HideCursorExact();
-    CreateDirectDraw(fStage->GetWindow());
+    fStage->CreateDirectDraw(fStage->GetWindow());
+    if (!gUseDirectDraw && gSwitchDisplayMode) {
+        TDDBuffer modeSwitch;
+        modeSwitch.CreateDirectDraw(fStage->GetWindow());
+    }
     QuickTimeStartup();
-    host::DragAcceptFiles(fStage->GetWindow(), true);
+    host::DragAcceptFiles(StageWindow(), true);
     DetectScreen565();
 }
 
 void TApplication::InitSound() {
-    InitDirectSound(fStage->GetWindow());
+    InitDirectSound(StageWindow());
 }
 
 void TApplication::MainLoop() {
@@ -320,8 +330,8 @@ void TApplication::EndDrop() {
 
 long TApplication::DoAction(TAction action, void* params) {
     if (action.Is("quit")) {
-        if (fStage && fStage->GetWindow())
-            host::SendMessage(fStage->GetWindow(), host::kWM_CLOSE, 0, 0);
+        if (host::Window* window = StageWindow())
+            host::SendMessage(window, host::kWM_CLOSE, 0, 0);
         return 1;
     }
     return TScriptable::DoAction(action, params);
@@ -444,7 +454,8 @@ void TApplication::DeleteCoreObjects() {
 
 void TApplication::ReleaseDisplay() {
     QuickTimeShutdown();
-    ReleaseDirectDraw();
+    TDDBuffer display;
+    display.ReleaseDirectDraw();
 }
 
 void TApplication::ReleaseSound() {

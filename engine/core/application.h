@@ -12,11 +12,12 @@
 
 namespace host {
 struct Message;
-}
+struct Window;
+} // namespace host
 class TEvent;
 class TEventHandler;
 class TScene;
-class TStageStandIn;
+class TStage;
 
 // Set on the application's flags word when a close request was accepted: no more idle passes.
 constexpr uint32_t kApplicationClosing = 0x2000000;
@@ -78,7 +79,7 @@ public:
     const char* GetName() const { return fName; }
     // The folder of the running executable, ending in '/'.
     const std::string& GetProgramFolder() const { return fProgramFolder; }
-    TStageStandIn* GetStage() const { return fStage; }
+    TStage* GetStage() const { return fStage; }
     TEventHandler* GetEventHandler() const { return fEventHandler; }
     TList<TScene*>* GetSceneList() const { return fSceneList; }
     TMessageFilterList* GetMessageFilters() const { return fFilters; }
@@ -98,13 +99,15 @@ protected:
 
     long OfferToScenes(TEvent* event);
     void ForwardToStage(TEvent* event);
+    // The system window of the stage, or null.
+    host::Window* StageWindow() const;
     void HandleDrop(uintptr_t drop);
 
     TMessageFilterList* fFilters = nullptr;
     std::string fProgramFolder;
     char fName[80] = {};
     TEventHandler* fEventHandler = nullptr;
-    TStageStandIn* fStage = nullptr;
+    TStage* fStage = nullptr;
     TList<TScene*>* fSceneList = nullptr;
     bool fQuit = false;
     long fArgCount = 0;

@@ -2,7 +2,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/event.h"
-#include "engine/core/stage_standin.h"
+#include "engine/display/stage.h"
 #include "host/clock.h"
 #include "host/debug.h"
 #include "host/input.h"
@@ -62,7 +62,7 @@ void TEventHandler::ToApplication(long type, intptr_t x, intptr_t y) {
 }
 
 void TEventHandler::ToStage(long type) {
-    TStageStandIn* stage = fApplication ? fApplication->GetStage() : nullptr;
+    TStage* stage = fApplication ? fApplication->GetStage() : nullptr;
     if (!stage)
         return;
     TEvent event = MakeEvent(type, 0, 0);
@@ -70,7 +70,7 @@ void TEventHandler::ToStage(long type) {
 }
 
 void TEventHandler::PollMouse() {
-    TStageStandIn* stage = fApplication ? fApplication->GetStage() : nullptr;
+    TStage* stage = fApplication ? fApplication->GetStage() : nullptr;
     if (!stage || !stage->GetWindow())
         return;
     TPoint last = fMouse;
@@ -84,7 +84,7 @@ void TEventHandler::PollMouse() {
 }
 
 void TEventHandler::ButtonEvent(long type) {
-    TStageStandIn* stage = fApplication ? fApplication->GetStage() : nullptr;
+    TStage* stage = fApplication ? fApplication->GetStage() : nullptr;
     if (!stage)
         return;
     TPoint origin;

@@ -5,13 +5,6 @@
 #include "host/dialogs.h"
 #include "host/process.h"
 
-bool CreateDirectDraw(host::Window*) {
-    return host::StartComponent(host::Component::kDirectDraw);
-}
-void ReleaseDirectDraw() {
-    host::StopComponent(host::Component::kDirectDraw);
-}
-
 long QuickTimeStartup() {
     if (host::IsComponentStarted(host::Component::kQuickTime))
         return 1;

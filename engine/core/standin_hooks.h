@@ -1,7 +1,6 @@
-// DirectDraw, QuickTime and DirectSound as the application object calls them.
-// Until the display and the sound and movie players land these stand in for them: each only
-// starts or stops its host component, so a test can make a start fail. Their issues replace
-// this file.
+// QuickTime and DirectSound as the application object calls them.
+// Until the sound and movie players land these stand in for them: each only starts or stops its
+// host component, so a test can make a start fail. Their issues replace this file.
 #pragma once
 
 #include "engine/display/palette.h"
@@ -10,10 +9,6 @@
 namespace host {
 struct Window;
 }
-
-// The display's DirectDraw objects on the stage window; false when they cannot be made.
-bool CreateDirectDraw(host::Window* window);
-void ReleaseDirectDraw();
 
 long QuickTimeStartup();
 void QuickTimeShutdown();

@@ -5,15 +5,23 @@
 #include "engine/core/debug.h"
 #include "engine/display/image.h"
 #include "engine/display/palette.h"
+#include "engine/display/window.h"
+#include "host/debug.h"
+#include "host/process.h"
+#include "host/screen.h"
 
-bool gUseDirectDraw = false;
+// The values this system runs with; the application's start-up sets them again, and decides
+// full screen from its configuration.
+bool gUseDirectDraw = true;
 bool gFullScreen = false;
-bool gSwitchDisplayMode = false;
+bool gSwitchDisplayMode = true;
 int32_t gScreenWidth = 640;
 int32_t gScreenHeight = 480;
 
+bool gDirectDrawFactory = false;
 host::DrawDevice* gDirectDraw = nullptr;
 TDisplayMode gSavedDisplayMode;
+host::Window* gSavedDisplayWindow = nullptr;
 
 namespace {
 
@@ -111,8 +119,6 @@ bool TDDBuffer::IsType(uint32_t code) {
     return code == FourCC("DDBF") || TBuffer::IsType(code);
 }
 
-namespace {
-
 const char* CreateSurfaceReason(host::SurfaceResult r) {
     switch (r) {
     case host::SurfaceResult::InvalidObject:
@@ -129,8 +135,6 @@ const char* CreateSurfaceReason(host::SurfaceResult r) {
         return nullptr;
     }
 }
-
-} // namespace
 
 void TDDBuffer::Create(int32_t width, int32_t height) {
     if (!gDirectDraw) {
@@ -149,7 +153,8 @@ void TDDBuffer::Create(int32_t width, int32_t height) {
             DebugMessage(-1, -1, "%s", reason);
         return;
     }
-    if (fSurface->Format().paletteIndexed)
+    const host::PixelFormat& format = fSurface->Format();
+    if (format.paletteIndexed)
         DebugPrintf("Pal8");
     host::SurfaceRect all{0, 0, width, height};
     if (fSurface->ColorFill(&all, 0) != host::SurfaceResult::Ok)
@@ -350,23 +355,50 @@ void TDDBuffer::SetPalette(TPalette* palette) {
     fPalette = palette;
 }
 
+namespace {
+
+const char* CooperativeLevelText(host::SurfaceResult r) {
+    switch (r) {
+    case host::SurfaceResult::InvalidObject:
+        return "error 1";
+    case host::SurfaceResult::InvalidParams:
+        return "error 2";
+    case host::SurfaceResult::OutOfMemory:
+        return "error 4";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 void TDDBuffer::CreateDirectDraw(TWindow* window) {
     if (!window)
         return;
+    // The factory stands for the system component; without it nothing more can be made.
+    if (!host::StartComponent(host::Component::kDirectDraw))
+        return;
+    gDirectDrawFactory = true;
+    // A second creation replaces the first device rather than leaking it.
+    delete gDirectDraw;
+    gDirectDraw = new (std::nothrow) host::ScreenDevice;
     if (!gDirectDraw) {
-        host::PixelFormat format = gScreenDepth == 1   ? host::PixelFormat::Indexed8()
-                                   : gScreenDepth == 3 ? host::PixelFormat::Bgr24()
-                                   : gScreenDepth == 4 ? host::PixelFormat::Bgrx32()
-                                                       : host::PixelFormat::Rgb565();
-        gDirectDraw = new (std::nothrow) host::DrawDevice(gScreenWidth, gScreenHeight, format);
-        if (!gDirectDraw) {
-            DebugPrintf("Create DirectDraw Failed");
-            return;
-        }
+        host::DebugOutput("1Create DirectDraw Failed");
+        DebugPrintf("Create DirectDraw Failed");
+        return;
+    }
+    host::SurfaceResult r = gDirectDraw->SetCooperativeLevel(window->GetHandle(), gFullScreen);
+    if (r != host::SurfaceResult::Ok) {
+        if (const char* text = CooperativeLevelText(r))
+            DebugMessage(-1, -1, "%s", text);
+        delete gDirectDraw;
+        gDirectDraw = nullptr;
+        return;
     }
     gSavedDisplayMode = TDisplayMode();
     gDirectDraw->GetDisplayMode(&gSavedDisplayMode.width, &gSavedDisplayMode.height,
                                 &gSavedDisplayMode.format);
+    gSavedDisplayWindow = window->GetHandle();
     if (gFullScreen) {
         gDirectDraw->SetDisplayMode(gScreenWidth, gScreenHeight, uint32_t(gScreenDepth) * 8);
         TakeOverSystemPalette();
@@ -376,6 +408,9 @@ void TDDBuffer::CreateDirectDraw(TWindow* window) {
 void TDDBuffer::ReleaseDirectDraw() {
     delete gDirectDraw;
     gDirectDraw = nullptr;
+    if (gDirectDrawFactory)
+        host::StopComponent(host::Component::kDirectDraw);
+    gDirectDrawFactory = false;
 }
 
 void TDDBuffer::RestoreDisplay() {
@@ -383,5 +418,7 @@ void TDDBuffer::RestoreDisplay() {
         return;
     if (gDirectDraw->SetDisplayMode(gSavedDisplayMode.width, gSavedDisplayMode.height,
                                     gSavedDisplayMode.format.bitCount) != host::SurfaceResult::Ok)
-        DebugMessage(-1, -1, "COULDN'T RESTORE DISPLAY!!!!!!!");
+        host::DebugOutput("COULDN'T RESTORE DISPLAY!!!!!!!");
+    if (gFullScreen)
+        gDirectDraw->SetCooperativeLevel(gSavedDisplayWindow, false);
 }

@@ -15,7 +15,9 @@ extern bool gSwitchDisplayMode;
 extern int32_t gScreenWidth;
 extern int32_t gScreenHeight;
 
-// The drawing device (null until CreateDirectDraw) and the display mode found when it was made.
+// The factory (the system component, started by CreateDirectDraw), the drawing device over the
+// screen (null until CreateDirectDraw) and the display mode found when it was made.
+extern bool gDirectDrawFactory;
 extern host::DrawDevice* gDirectDraw;
 struct TDisplayMode {
     int32_t width = 0;
@@ -23,6 +25,8 @@ struct TDisplayMode {
     host::PixelFormat format;
 };
 extern TDisplayMode gSavedDisplayMode;
+// The window the device was made for: full screen is left on it when the mode is restored.
+extern host::Window* gSavedDisplayWindow;
 
 // Display format codes of ScreenInterface::GetScreenMode.
 enum TScreenMode : int32_t {
@@ -60,6 +64,9 @@ extern ScreenInterface* gScreenInterface;
 // The implementation a new facade holds: a DirectDraw buffer while gUseDirectDraw is on; null
 // otherwise, since no GDI buffer is built here yet.
 TSystemBuffer* NewSystemBuffer();
+
+// The reason reported after a failed surface request; null for results that give none.
+const char* CreateSurfaceReason(host::SurfaceResult result);
 
 class TDDBuffer : public TSystemBuffer {
 public:

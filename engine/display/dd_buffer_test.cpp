@@ -238,18 +238,4 @@ TEST(DDBufferTest, PaletteOnlyAtEightBits) {
     EXPECT_EQ(c.GetPalette(), nullptr);
 }
 
-TEST(DDBufferTest, DirectDrawLivesFromCreateToRelease) {
-    ScopedScreenFormat f(2, true, false);
-    TDDBuffer b;
-    b.CreateDirectDraw(nullptr);
-    EXPECT_EQ(gDirectDraw, nullptr);
-    // Any non-null window will do until windows exist.
-    b.CreateDirectDraw(reinterpret_cast<TWindow*>(&b));
-    ASSERT_NE(gDirectDraw, nullptr);
-    EXPECT_EQ(gSavedDisplayMode.width, 640);
-    b.RestoreDisplay();
-    b.ReleaseDirectDraw();
-    EXPECT_EQ(gDirectDraw, nullptr);
-}
-
 } // namespace

@@ -6,6 +6,7 @@
 #include "host/clock.h"
 #include "host/debug.h"
 #include "host/headless/headless_dialogs.h"
+#include "host/headless/headless_screen.h"
 #include "host/input.h"
 #include "host/process.h"
 
@@ -76,6 +77,8 @@ void Wait(uint32_t ms) {
 }
 
 Window* CreateWindow(const char* title, WindowProc proc, int width, int height) {
+    if (!GetScreenDriver())
+        headless::InstallScreen();
     return backend::NewWindow(title, proc, width, height);
 }
 
@@ -108,6 +111,10 @@ void Reset() {
         SetComponentFailure(Component(c), false);
         StopComponent(Component(c));
     }
+    InstallScreen();
+    ResetScreen(640, 480, PixelFormat::Rgb565());
+    ClearScreenRecord();
+    SetScreenRecording(true);
 }
 
 void SetClock(uint32_t ms) {

@@ -10,7 +10,8 @@ namespace host::headless {
 constexpr uint32_t kStartMilliseconds = 1000000;
 
 // Forgets windows, messages, drops, input, debug windows, scheduled input, message boxes, the
-// exit handler and component failures; the clock starts again at kStartMilliseconds.
+// exit handler, component failures and the screen's mode and records; the clock starts again at
+// kStartMilliseconds.
 void Reset();
 
 void SetClock(uint32_t ms);
