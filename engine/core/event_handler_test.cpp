@@ -1,8 +1,11 @@
 #include "engine/core/event_handler.h"
 
-#include "engine/core/stage_standin.h"
 #include "engine/core/test_app.h"
+#include "engine/display/stage.h"
+#include "engine/display/window.h"
+#include "host/headless/headless_screen.h"
 #include "host/input.h"
+#include "host/window.h"
 
 namespace {
 
@@ -14,6 +17,8 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_TRUE(fApp->StartEngine());
+        // Showing the stage hooks the event handler to its window, as the main loop does.
+        fApp->GetStage()->ShowWindow();
         fScene = new TestScene("s");
         fScene->Play();
         PumpMessages();
@@ -54,7 +59,7 @@ TEST_F(EventHandlerTest, ClicksAndTheMoveBeforeThem) {
     EXPECT_EQ(SeenTypes(), (std::vector<long>{kEventMouseMove, kEventMouseDown}));
     EXPECT_EQ(Seen()[1].x, 50);
     EXPECT_TRUE(Seen()[1].modifiers & kModLeftButton);
-    EXPECT_EQ(host::GetCapture(), fApp->GetStage()->GetWindow());
+    EXPECT_EQ(host::GetCapture(), fApp->GetStage()->GetWindow()->GetHandle());
     headless::ReleaseButton(host::kVK_LBUTTON);
     PumpMessages();
     EXPECT_EQ(host::GetCapture(), nullptr);
@@ -104,15 +109,19 @@ TEST_F(EventHandlerTest, KeysMakeDownCharacterUpAndAltMakesNone) {
 
 TEST_F(EventHandlerTest, WithoutAStageButtonsMakeNoEvents) {
     TEventHandler handler(nullptr);
-    host::Window* window = fApp->GetStage()->GetWindow();
+    host::Window* window = fApp->GetStage()->GetWindow()->GetHandle();
     handler.HandleWindowMessage(window, host::kWM_LBUTTONDOWN, 0, 0);
     handler.HandleWindowMessage(window, host::kWM_LBUTTONUP, 0, 0);
     EXPECT_TRUE(Seen().empty());
 }
 
 TEST_F(EventHandlerTest, PaintGoesToTheStageAlone) {
-    fApp->GetStage()->ShowWindow();
-    EXPECT_EQ(fApp->GetStage()->GetWindowEvents().back(), kEventPaint);
+    host::headless::ClearScreenRecord();
+    host::InvalidateRect(fApp->GetStage()->GetWindow()->GetHandle(), nullptr);
+    PumpMessages();
+    // The paint copied the stage to its window; no scene saw it.
+    ASSERT_FALSE(host::headless::ScreenCopies().empty());
+    EXPECT_EQ(host::headless::ScreenCopies().back().window, fApp->GetStage()->GetWindow()->GetHandle());
     EXPECT_TRUE(Seen().empty());
 }
 

@@ -1,27 +1,30 @@
 #include "engine/core/scene_stage.h"
 
-#include "engine/core/event_handler.h"
-#include "engine/core/stage_standin.h"
+#include "engine/display/stage.h"
 
 namespace {
 
-// The stage the application made, as far as it goes so far: its cursor level and origin, and
-// the mouse position the event handler polled. It draws nothing and has no cursors yet.
+// The stage the application made. Before it exists (and after it is gone) the mouse is gated
+// off and nothing is drawn.
 class TDefaultSceneStage : public TSceneStage {
 public:
     long GetCursorLevel() override { return gStage ? gStage->GetCursorLevel() : 0; }
-    TPixel GetBackgroundPixel() override { return TPixel(255, 255, 255); }
-    TPoint GetCursorPosition() override {
-        TPoint mouse, origin;
-        if (gEventHandler)
-            gEventHandler->GetMousePos(mouse);
-        if (gStage)
-            gStage->GetOrigin(origin);
-        return TPoint{mouse.x - origin.x, mouse.y - origin.y};
+    TPixel GetBackgroundPixel() override { return gStage ? gStage->GetBackgroundPixel() : TPixel(0, 255, 0); }
+    TPoint GetCursorPosition() override { return gStage ? gStage->GetCursorPosition() : TPoint{}; }
+    void Invalidate(const TRect& rect) override {
+        if (gStage) {
+            TRect r = rect;
+            gStage->Invalidate(&r);
+        }
     }
-    void Invalidate(const TRect&) override {}
-    const char* GetDefaultCursorName() override { return ""; }
-    bool ShowNamedCursor(const char*) override { return false; }
+    const char* GetDefaultCursorName() override { return gStage ? gStage->GetDefaultCursorName() : ""; }
+    bool ShowNamedCursor(const char* name) override {
+        TCursor* cursor = gStage ? gStage->FindCursor(name) : nullptr;
+        if (!cursor)
+            return false;
+        gStage->SetCursor(cursor);
+        return true;
+    }
 };
 
 TDefaultSceneStage gDefaultSceneStage;

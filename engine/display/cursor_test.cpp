@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         fScene->ClearState(kScenePlaying);
         fScene.reset();
-        SetStageSceneRoad(TStageSceneRoad{});
+        ResetStageSceneRoad();
         StageFixture::TearDown();
         gApplication = nullptr;
     }

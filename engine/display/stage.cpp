@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/action.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
 #include "engine/core/event_handler.h"
 #include "engine/core/flags.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_graphic.h"
 #include "engine/display/cursor.h"
 #include "engine/display/dd_buffer.h"
 #include "engine/display/palette.h"
@@ -20,7 +22,40 @@ TStage* gStage = nullptr;
 
 namespace {
 
-TStageSceneRoad sRoad;
+// The scenes' own answers: what the stage asks of them unless a test puts its own road in place.
+void SceneDraw(TScene* scene, TBuffer* dest, const TRect& area, const TPixel& key) {
+    scene->Draw(dest, area, key);
+}
+long SceneUpdateHover(TScene* scene) {
+    return scene->UpdateHover();
+}
+bool SceneGraphicAt(TScene* scene, TPoint point, bool* useDefault) {
+    TList<TMedium*>* under = scene->GetGraphicsAt(point.x, point.y);
+    if (!under)
+        return false;
+    bool found = false;
+    if (auto* front = under->Tail()) {
+        found = true;
+        TGraphicMedium* graphic = AsGraphic(front->data);
+        const char* own = graphic ? graphic->GetCursor() : nullptr;
+        *useDefault = !own || !own[0] || (scene->GetState() & kSceneLocalCursorsOff);
+    }
+    delete under;
+    return found;
+}
+void MouseOverEnter() {
+    if (gMouseOverGraphic)
+        gMouseOverGraphic->RunScript(kMouseEnterAction);
+}
+void MouseOverLeave() {
+    if (gMouseOverGraphic) {
+        gMouseOverGraphic->RunScript(kMouseLeaveAction);
+        gMouseOverGraphic->SendToNotifyTarget(kMouseLeaveAction);
+    }
+}
+
+const TStageSceneRoad kSceneRoad{SceneDraw, SceneUpdateHover, SceneGraphicAt, MouseOverEnter, MouseOverLeave};
+TStageSceneRoad sRoad = kSceneRoad;
 
 // The cursor level was lowered because the cursor lies over the protected rectangle; one for
 // the process, as there is one stage.
@@ -35,6 +70,10 @@ void EmptyList(TList<TRect>* list) {
 
 void SetStageSceneRoad(const TStageSceneRoad& road) {
     sRoad = road;
+}
+
+void ResetStageSceneRoad() {
+    sRoad = kSceneRoad;
 }
 
 // ---- rectangles

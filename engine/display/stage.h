@@ -33,6 +33,8 @@ struct TStageSceneRoad {
     void (*mouseLeave)() = nullptr;
 };
 void SetStageSceneRoad(const TStageSceneRoad& road);
+// Puts the scenes' own answers back.
+void ResetStageSceneRoad();
 
 // An entry of the cursor table.
 struct TCursorEntry : THeapObject {

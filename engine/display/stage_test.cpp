@@ -117,7 +117,7 @@ TEST_F(StageTest, RenderDirtyAsksThePlayingScenesBackToFrontPerRectangle) {
         back.ClearState(kScenePlaying);
         front.ClearState(kScenePlaying);
     }
-    SetStageSceneRoad(TStageSceneRoad{});
+    ResetStageSceneRoad();
     gApplication = nullptr;
 }
 
