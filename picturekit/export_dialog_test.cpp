@@ -10,6 +10,7 @@
 #include "host/headless/headless_file_dialogs.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/export_interface.h"
+#include "picturekit/import_dialog_test_support.h"
 #include "picturekit/picture_files_test_support.h"
 #include "picturekit/planar_source.h"
 
@@ -45,15 +46,6 @@ public:
     int setExports = 0;
     void* lastRecord = nullptr;
 };
-
-bool Same(const std::vector<FileFilter>& a, const std::vector<FileFilter>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].description != b[i].description || a[i].patterns != b[i].patterns)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -103,7 +95,7 @@ TEST_F(ExportDialogTest, ScrapbookOffersTheRegisteredWritersWithTheSecondPresele
     ASSERT_EQ(FileDialogCalls().size(), 1u);
     const auto& call = FileDialogCalls()[0];
     EXPECT_TRUE(call.save);
-    EXPECT_TRUE(Same(
+    EXPECT_TRUE(SameFileTypes(
         call.options.filters,
         {{"Windows BMP (*.bmp)", {"*.bmp"}}, {"JPEG (*.jpg)", {"*.jpg"}}, {"Targa (*.tga)", {"*.tga"}}}));
     EXPECT_EQ(call.options.selectedFilter, 1);
@@ -136,7 +128,7 @@ TEST_F(ExportDialogTest, FaceDocumentSaveUsesItsOwnWriterInAnyCase) {
     EXPECT_EQ(Get("Media/Mine.FAC"), "DOC");
     EXPECT_EQ(writer.lastRecord, &record);
     const auto& call = FileDialogCalls().back();
-    EXPECT_TRUE(Same(call.options.filters, {{"Face document (*.fac)", {"*.fac"}}}));
+    EXPECT_TRUE(SameFileTypes(call.options.filters, {{"Face document (*.fac)", {"*.fac"}}}));
     EXPECT_EQ(call.options.startFolder, root + "Media/");
     EXPECT_EQ(call.options.defaultExtension, "fac");
 

@@ -1,6 +1,7 @@
 #include "picturekit/import_dialog.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "engine/core/application.h"
 #include "engine/core/fourcc.h"
@@ -12,6 +13,7 @@
 #include "picturekit/export_formats.h"
 #include "picturekit/image_writers.h"
 #include "picturekit/import_dialog_frame.h"
+#include "picturekit/import_dialog_test_support.h"
 #include "picturekit/picture_files_test_support.h"
 #include "picturekit/planar_source.h"
 #include "picturekit/qtif_source.h"
@@ -105,23 +107,15 @@ TEST_F(ImportDialogTest, FilterListsTheListedTypesOrTheSourcesOwn) {
         {"Macintosh PICT files (*.pic)", {"*.pic"}},
         {"CompuServe GIF files (*.gif)", {"*.gif"}},
     };
-    auto same = [](const std::vector<FileFilter>& a, const std::vector<FileFilter>& b) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i].description != b[i].description || a[i].patterns != b[i].patterns)
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(same(ImportDialog::BuildFilters(nullptr), registered));
+    EXPECT_TRUE(SameFileTypes(ImportDialog::BuildFilters(nullptr), registered));
 
     // A given source offers every type of its own, listed or not; one without an extension has no
     // pattern. The planar reader has no description.
     RecordingSource own;
-    EXPECT_TRUE(same(ImportDialog::BuildFilters(&own),
-                     {{"All supported file types", {"*.rec"}}, {"Recorded files (*.rec)", {"*.rec"}}}));
-    EXPECT_TRUE(same(ImportDialog::BuildFilters(sources->GetSources().planar),
-                     {{"All supported file types", {"*.plr"}}, {"(*.plr)", {"*.plr"}}}));
+    EXPECT_TRUE(SameFileTypes(ImportDialog::BuildFilters(&own), {{"All supported file types", {"*.rec"}},
+                                                                 {"Recorded files (*.rec)", {"*.rec"}}}));
+    EXPECT_TRUE(SameFileTypes(ImportDialog::BuildFilters(sources->GetSources().planar),
+                              {{"All supported file types", {"*.plr"}}, {"(*.plr)", {"*.plr"}}}));
 
     // What the open dialog is shown.
     ImportDialog dialog;
@@ -131,7 +125,7 @@ TEST_F(ImportDialogTest, FilterListsTheListedTypesOrTheSourcesOwn) {
     ASSERT_EQ(FileDialogCalls().size(), 1u);
     const auto& call = FileDialogCalls()[0];
     EXPECT_FALSE(call.save);
-    EXPECT_TRUE(same(call.options.filters, registered));
+    EXPECT_TRUE(SameFileTypes(call.options.filters, registered));
     EXPECT_EQ(call.options.selectedFilter, 0);
     EXPECT_EQ(call.options.startFolder, root + "Media/");
     EXPECT_TRUE(call.hasPreview);
@@ -215,29 +209,24 @@ TEST_F(ImportDialogTest, ScaledPreviewKeepsProportions) {
     EXPECT_EQ(pixels[175 * 200], host::kPreviewBackground);
 }
 
-TEST_F(ImportDialogTest, RunReadsTheChosenFile) {
-    const std::string picture = Picture("face.BMP", bmp, 7, 5);
-    Choose(picture);
+TEST_F(ImportDialogTest, RunReadsTheChosenFileByExtensionOrElseByContent) {
+    // "face.jpeg": no reader takes "jpeg", the content tells.
+    const std::string bmpName = Picture("face.BMP", bmp, 7, 5), jpegName = Picture("face.jpeg", jpeg, 16, 8);
     ImportDialog dialog;
-    GBufferImp* out = nullptr;
-    ASSERT_TRUE(dialog.Run(&out, nullptr, 0));
-    Expect(out, 7, 5);
-    GBuffer read(out);
-    EXPECT_EQ(kittest::Get(read, 6, 4), kittest::Get(*MakePicture(7, 5), 6, 4) | 0xFF000000);
-    ASSERT_NE(dialog.GetFile(), nullptr);
-    EXPECT_STREQ(dialog.GetFile()->GetName(), picture.c_str());
-    EXPECT_FALSE(dialog.GetFile()->IsOpen());
+    for (const auto& [path, w, h] : {std::tuple{bmpName, 7, 5}, std::tuple{jpegName, 16, 8}}) {
+        Choose(path);
+        GBufferImp* out = nullptr;
+        ASSERT_TRUE(dialog.Run(&out, nullptr, 0)) << path;
+        Expect(out, w, h);
+        GBuffer read(out);
+        if (path == bmpName) {
+            EXPECT_EQ(kittest::Get(read, 6, 4), kittest::Get(*MakePicture(7, 5), 6, 4) | 0xFF000000);
+        }
+        ASSERT_NE(dialog.GetFile(), nullptr);
+        EXPECT_STREQ(dialog.GetFile()->GetName(), path.c_str());
+        EXPECT_FALSE(dialog.GetFile()->IsOpen());
+    }
     EXPECT_EQ(Boxes(), 0u);
-}
-
-TEST_F(ImportDialogTest, UnknownExtensionFallsBackOnTheContent) {
-    const std::string picture = Picture("face.jpeg", jpeg, 16, 8);
-    Choose(picture);
-    ImportDialog dialog;
-    GBufferImp* out = nullptr;
-    ASSERT_TRUE(dialog.Run(&out, nullptr, 0));
-    Expect(out, 16, 8);
-    delete out;
 }
 
 TEST_F(ImportDialogTest, FailuresAnswerFalse) {
