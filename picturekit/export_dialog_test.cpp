@@ -238,6 +238,19 @@ TEST_F(ExportDialogTest, WriteFailuresSayWhyAndKeepTheOldFile) {
     ASSERT_EQ(Boxes(), 1u);
     EXPECT_EQ(MessageBoxCalls()[0].text, "An error occurred when writing this file");
     EXPECT_EQ(MessageBoxCalls()[0].caption, "File new.bmp");
+
+    // A path longer than a file name may be is refused, never written under a cut name.
+    const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
+    std::filesystem::create_directories(root + deep);
+    host::headless::ResetMessageBoxes();
+    SaveAs(root + deep + "long.bmp");
+    EXPECT_FALSE(dialog->Run(picture.get(), nullptr, nullptr));
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_EQ(MessageBoxCalls()[0].text, "An error occurred when writing this file");
+    EXPECT_TRUE(std::filesystem::is_empty(root + deep));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + deep.substr(0, 120)),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(ExportDialogTest, CancelledOrWithoutAPictureNothingHappens) {
