@@ -64,9 +64,20 @@ GMExportFormats::~GMExportFormats() {
 
 bool ExportToFile(ExportInterface* writer, GBuffer* picture, const char* name, int32_t location,
                   int32_t* error) {
+    if (!writer || !picture) {
+        if (error)
+            *error = TFile::kOtherError;
+        return false;
+    }
+    return WriteWholeFile(
+        name, location, [&](TFile* file) { return writer->Export(picture, file, nullptr); }, error);
+}
+
+bool WriteWholeFile(const char* name, int32_t location, const std::function<bool(TFile*)>& write,
+                    int32_t* error) {
     if (error)
         *error = TFile::kOtherError;
-    if (!writer || !picture || !name)
+    if (!name || !write)
         return false;
     TFile target(name, location, 1, 0, 0);
     const char* resolved = target.GetResolvedPath();
@@ -79,7 +90,7 @@ bool ExportToFile(ExportInterface* writer, GBuffer* picture, const char* name, i
     bool ok = false;
     {
         TFile temp(tempPath.c_str(), kLocationAsGiven, 1, 0, 0);
-        ok = temp.Open() && writer->Export(picture, &temp, nullptr);
+        ok = temp.Open() && write(&temp);
         if (error)
             *error = ok ? temp.fError : (temp.fError != TFile::kNoError ? temp.fError : TFile::kOtherError);
         ok = ok && temp.fError == TFile::kNoError;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "picturekit/export_interface.h"
@@ -36,3 +37,7 @@ public:
 // save leaves the old file as it was. error (may be null) receives the file's error code.
 bool ExportToFile(ExportInterface* writer, GBuffer* picture, const char* name, int32_t location,
                   int32_t* error = nullptr);
+
+// The same for any writing: write gets the open temporary file and answers whether it wrote it all.
+bool WriteWholeFile(const char* name, int32_t location, const std::function<bool(TFile*)>& write,
+                    int32_t* error = nullptr);

@@ -1,0 +1,86 @@
+#include "host/photo_service.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <stdlib.h>
+
+namespace fs = std::filesystem;
+
+class PhotoServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "corvella-photo-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = fs::canonical(pattern);
+        fs::create_directories(root / "PhotoService" / "Inbox");
+        host::SetPhotoServiceFolder((root / "PhotoService").string());
+    }
+    void TearDown() override {
+        host::SetPhotoServiceFolder("");
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void Offer(const std::string& name, const std::string& bytes) {
+        std::ofstream(root / "PhotoService" / "Inbox" / name, std::ios::binary) << bytes;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::path root;
+};
+
+TEST_F(PhotoServiceTest, FoldersLieInTheServiceFolder) {
+    EXPECT_EQ(host::PhotoServiceInbox(), (root / "PhotoService" / "Inbox").string());
+    EXPECT_EQ(host::PhotoServiceOutbox(), (root / "PhotoService" / "Outbox").string());
+    host::SetPhotoServiceFolder("");
+    EXPECT_EQ(host::PhotoServiceInbox(), "");
+    EXPECT_FALSE(host::DownloadPictures({(root / "Downloads").string(), "Corvella"}));
+}
+
+TEST_F(PhotoServiceTest, DownloadCopiesTheOfferedPicturesInNameOrder) {
+    Offer("b.JPG", "second");
+    Offer("a.bmp", "first");
+    Offer("notes.txt", "not a picture");
+    Offer(".hidden.jpg", "hidden");
+    fs::create_directories(root / "PhotoService" / "Inbox" / "folder.jpg");
+    std::ofstream(root / "outside.jpg") << "outside";
+    fs::create_symlink(root / "outside.jpg", root / "PhotoService" / "Inbox" / "link.jpg");
+
+    // An engine path: backslashes, made when missing.
+    const std::string folder = root.string() + "/Scrapbook\\Kodak PhotoNet online Downloads";
+    host::PhotoDownload d = host::DownloadPictures({folder, "Corvella"});
+    ASSERT_TRUE(d) << d.error;
+    const fs::path downloads = root / "Scrapbook" / "Kodak PhotoNet online Downloads";
+    EXPECT_EQ(d.folder, downloads.string());
+    ASSERT_EQ(d.names,
+              (std::vector<std::string>{(downloads / "a.bmp").string(), (downloads / "b.JPG").string()}));
+    EXPECT_EQ(Read(d.names[0]), "first");
+    EXPECT_EQ(Read(d.names[1]), "second");
+    // The offer stays, and nothing but the copies lands in the folder.
+    EXPECT_TRUE(fs::exists(root / "PhotoService" / "Inbox" / "a.bmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(downloads), fs::directory_iterator()), 2);
+}
+
+TEST_F(PhotoServiceTest, ASecondDownloadNeverReplacesTheFirst) {
+    Offer("face.jpg", "one");
+    host::PhotoDownload first = host::DownloadPictures({(root / "Downloads").string(), ""});
+    Offer("face.jpg", "two");
+    host::PhotoDownload second = host::DownloadPictures({(root / "Downloads").string(), ""});
+    ASSERT_EQ(first.names.size(), 1u);
+    ASSERT_EQ(second.names.size(), 1u);
+    EXPECT_EQ(second.names[0], (root / "Downloads" / "face (2).jpg").string());
+    EXPECT_EQ(Read(first.names[0]), "one");
+    EXPECT_EQ(Read(second.names[0]), "two");
+}
+
+TEST_F(PhotoServiceTest, AnEmptyOrMissingInboxGivesNoPicture) {
+    host::PhotoDownload d = host::DownloadPictures({(root / "Downloads").string(), ""});
+    EXPECT_TRUE(d);
+    EXPECT_TRUE(d.names.empty());
+    fs::remove_all(root / "PhotoService");
+    EXPECT_FALSE(host::DownloadPictures({(root / "Downloads").string(), ""}));
+    EXPECT_FALSE(host::DownloadPictures({"", ""}));
+}
