@@ -1,8 +1,11 @@
 #include "picturekit/brush_set.h"
 
+#include "engine/core/file.h"
 #include "engine/core/fourcc.h"
+#include "engine/core/media_path.h"
 #include "picturekit/brushes.h"
 #include "picturekit/gbuffer.h"
+#include "picturekit/planar_source.h"
 
 namespace {
 
@@ -14,7 +17,20 @@ const BrushFile kBrushFiles[] = {
     {long(FourCC("LLBr")), "Brushes\\brushlip_l.plr"},
 };
 
-BrushPictureLoader sLoader = nullptr;
+// Brush pictures are planar files under the media path.
+bool ReadPlanarBrush(const char* mediaName, GBuffer& out) {
+    TFile file(mediaName, kLocationMedia, 0, FourCC("PLNR"), FourCC("????"));
+    PlanarCompSource source;
+    GBufferImp* storage = nullptr;
+    if (!source.Acquire(&storage, &file, 0) || !storage) {
+        delete storage;
+        return false;
+    }
+    out.SetImp(storage);
+    return true;
+}
+
+BrushPictureLoader sLoader = ReadPlanarBrush;
 
 // A picture read by the loader, or one without storage.
 GBuffer* ReadBrushPicture(const char* mediaName) {
@@ -36,7 +52,7 @@ const BrushFile* GetBrushFiles(int* count) {
 }
 
 void SetBrushPictureLoader(BrushPictureLoader loader) {
-    sLoader = loader;
+    sLoader = loader ? loader : ReadPlanarBrush;
 }
 
 GMBrushSet::GMBrushSet() {

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file.h"
+#include "engine/core/file_test_support.h"
 #include "picturekit/alpha_bounds.h"
 #include "picturekit/brush_set.h"
+#include "picturekit/planar_export.h"
 #include "picturekit/tools_test_support.h"
+#include <filesystem>
 
 using kittest::Get;
 using kittest::Paint;
@@ -134,6 +138,34 @@ TEST(GMBrushSet, WithoutALoaderEveryBrushHasNoStorage) {
     GMBrushSet set;
     for (auto& entry : BrushRegistry::Existing()->GetMap())
         EXPECT_FALSE(entry.second->GetBuffer()->HasStorage());
+}
+
+} // namespace
+
+namespace {
+
+class BrushFiles : public FileTest {};
+
+// The brush set reads its pictures as planar files under the media path.
+TEST_F(BrushFiles, PlanarBrushPicturesAreReadFromTheMediaFolder) {
+    std::filesystem::create_directories(root + "Media/Brushes");
+    GBuffer picture(TRect(0, 0, 8, 8), 32);
+    PaintShape(picture, TRect(2, 3, 4, 2));
+    {
+        TFile file((root + "Media/Brushes/brushs.plr").c_str(), kLocationAsGiven, 1, FourCC("PLNR"),
+                   FourCC("????"));
+        ASSERT_EQ(file.Open(), 1);
+        ASSERT_TRUE(PlanarExport().Export(&picture, &file, nullptr));
+    }
+    auto* set = new GMBrushSet;
+    BrushInterface* small = FindBrush(long(FourCC("SBru")));
+    ASSERT_NE(small, nullptr);
+    ASSERT_TRUE(small->GetBuffer()->HasStorage());
+    EXPECT_EQ(small->GetBuffer()->GetWidth(), 4); // cropped to the painted shape
+    EXPECT_EQ(small->GetBuffer()->GetHeight(), 2);
+    // The missing files still give brushes, without pictures.
+    EXPECT_FALSE(FindBrush(long(FourCC("LBru")))->GetBuffer()->HasStorage());
+    delete set;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/event.h"
 #include "engine/core/event_handler.h"
+#include "engine/core/file.h"
 #include "engine/core/flags.h"
 #include "engine/core/media_path.h"
 #include "engine/core/medium.h"
@@ -15,6 +16,7 @@
 #include "host/input.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "picturekit/import_dialog_frame.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,24 @@ void FatalBox(const char* text) {
     host::MessageBox(text, ApplicationCaption(), kFatalBoxFlags);
 }
 
+// Around a modal box or dialog the stage's drawn cursor gives way to the system's.
+void HideStageCursor() {
+    if (gStage)
+        gStage->HideCursor();
+}
+void ShowStageCursor() {
+    if (gStage)
+        gStage->ShowCursor();
+}
+void BeforeFileBox() {
+    HideStageCursor();
+    ShowCursorExact();
+}
+void AfterFileBox() {
+    HideCursorExact();
+    ShowStageCursor();
+}
+
 } // namespace
 
 bool TMessageFilterList::Filter(host::Message* message) {
@@ -69,6 +89,8 @@ TApplication::TApplication(const char* name) {
     fFilters = new TMessageFilterList;
     fProgramFolder = host::ProgramFolder();
     SetBasePath(fProgramFolder.c_str());
+    SetFileBoxHooks(BeforeFileBox, AfterFileBox);
+    SetDialogStageCursorHooks(HideStageCursor, ShowStageCursor);
     std::snprintf(fName, sizeof fName, "%s", name ? name : "Vistrel2 Application");
     SetPurgeHandler(PurgeThroughApplication);
 }

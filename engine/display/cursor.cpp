@@ -1,5 +1,7 @@
 #include "engine/display/cursor.h"
 
+#include "engine/display/dib.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +9,18 @@
 
 namespace {
 
-TCursorPictureOpener sOpener = nullptr;
+// Any picture the bitmap reader can import (planar pictures among them).
+TImage* OpenWithDib(const char* path, long location) {
+    bool ok = false;
+    auto* dib = new TDib(path, int32_t(location), &ok, true);
+    if (dib && !ok) {
+        delete dib;
+        return nullptr;
+    }
+    return dib;
+}
+
+TCursorPictureOpener sOpener = OpenWithDib;
 
 // The arrow: '#' outline, '.' fill, anything else transparent.
 const char* const kArrow[] = {
@@ -44,7 +57,7 @@ private:
 } // namespace
 
 void SetCursorPictureOpener(TCursorPictureOpener opener) {
-    sOpener = opener;
+    sOpener = opener ? opener : OpenWithDib;
 }
 
 TImage* NewArrowCursorImage(const TPixel& key) {

@@ -5,8 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/file.h"
+#include "engine/core/media_path.h"
 #include "engine/core/scene.h"
 #include "engine/display/stage_test_support.h"
+#include "picturekit/gbuffer.h"
+#include "picturekit/planar_export.h"
+#include "picturekit/source_set.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -187,6 +194,48 @@ TEST_F(CursorTest, ACursorWithoutAPictureDrawsNothing) {
     host::headless::MoveMouse(40, 40);
     stage->Refresh();
     EXPECT_TRUE(WindowCopies().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The display as the stage makes it, with a media folder of its own.
+class CursorFileTest : public StageFixture {
+protected:
+    void SetUp() override {
+        StageFixture::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvella-cursor-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+        std::filesystem::create_directories(root + "Media/Cursors");
+        SetMediaPath((root + "Media\\").c_str());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        SetMediaPath(nullptr);
+        StageFixture::TearDown();
+    }
+    std::string root;
+};
+
+// Cursor pictures are planar files under the media path, imported through the picture sources.
+TEST_F(CursorFileTest, APlanarCursorPictureGivesTheCursorItsSize) {
+    GMSourceSet sources;
+    GBuffer picture(TRect(0, 0, 12, 10), 32);
+    {
+        TFile file((root + "Media/Cursors/pointer.plr").c_str(), kLocationAsGiven, 1, FourCC("PLNR"),
+                   FourCC("????"));
+        ASSERT_EQ(file.Open(), 1);
+        ASSERT_TRUE(PlanarExport().Export(&picture, &file, nullptr));
+    }
+    TCursor cursor("Cursors\\pointer.plr", kLocationMedia, 6, 0);
+    EXPECT_EQ(cursor.GetWidth(), 12);
+    EXPECT_EQ(cursor.GetHeight(), 10);
+    EXPECT_EQ(cursor.GetHotSpot().x, 6);
+    TCursor missing("Cursors\\none.plr", kLocationMedia, 0, 0);
+    EXPECT_EQ(missing.GetWidth(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/backend.h"
 #include "host/clock.h"
 #include "host/dialogs.h"
+#include "host/file_dialogs.h"
 #include "host/input.h"
 #include "host/process.h"
 #include "host/screen.h"
@@ -377,6 +378,25 @@ void SnapshotInput() {
     input::SetKeyDown(kVK_MBUTTON, buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE));
 }
 
+// A native dialog cannot sit over a full-screen window: leave full screen while it is up, and
+// drop the clicks and keys that reached our window meanwhile so they do not act on the stage.
+bool sFullScreenBeforeDialog = false;
+
+void BeforeNativeDialog() {
+    SdlState& s = State();
+    sFullScreenBeforeDialog = s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (sFullScreenBeforeDialog)
+        sScreen.SetFullScreen(false);
+}
+
+void AfterNativeDialog() {
+    if (sFullScreenBeforeDialog)
+        sScreen.SetFullScreen(true);
+    sFullScreenBeforeDialog = false;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+}
+
 } // namespace
 
 bool OpenBackend(std::string& error) {
@@ -406,6 +426,7 @@ bool OpenBackend(std::string& error) {
     }
     s.open = true;
     SetScreenDriver(&sScreen);
+    SetNativeDialogHooks(BeforeNativeDialog, AfterNativeDialog);
     return true;
 }
 
