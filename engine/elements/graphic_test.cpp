@@ -138,7 +138,8 @@ TEST_F(GraphicTest, HidingTheMouseOverGraphicHandsTheHoverOnWithoutEnter) {
     EXPECT_EQ(TakeLog(), (Strings{"lone show"}));
 }
 
-// The front-most graphic of the front-most scene (the last made) under the mouse wins, in the scene's coordinates.
+// The front-most graphic of the front-most scene (the last made) under the mouse wins, in the scene's
+// coordinates.
 TEST_F(GraphicTest, MouseOverWalksScenesFrontToBackInTheirCoordinates) {
     TScene* under = NewScene();
     TScene* panel = NewScene(TRect(100, 100, 50, 50));
