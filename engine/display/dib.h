@@ -83,6 +83,8 @@ protected:
 
 class TMultiDib : public TDib {
 public:
+    // An empty reader, for a subclass that opens its file itself.
+    TMultiDib() = default;
     TMultiDib(const char* path, int32_t location, bool* ok, bool allowImport)
         : TDib(path, location, ok, allowImport) {}
     // Delivers one frame, then reads the next frame's headers; after the last frame the file is
