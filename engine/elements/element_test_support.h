@@ -7,6 +7,7 @@
 #include "engine/core/event.h"
 #include "engine/core/scene.h"
 #include "engine/core/test_graphic.h"
+#include "engine/display/stage_test_support.h"
 #include "engine/elements/graphic.h"
 
 #include <memory>
@@ -55,10 +56,7 @@ private:
 class NotifyLog : public TNotifyHandler {
 public:
     explicit NotifyLog(std::string who) : fWho(std::move(who)) {}
-    long DoAction(TAction action, void*) override {
-        ScriptLog().push_back(fWho + " " + action.GetName());
-        return 1;
-    }
+    long DoAction(TAction action, void* params) override { return Recorder(fWho).DoAction(action, params); }
     void HandleNotify(TEvent* event, TMedium*, bool isSelf) override {
         ScriptLog().push_back(fWho + " event " + std::to_string(event->GetType()) + (isSelf ? " self" : ""));
     }
@@ -110,15 +108,6 @@ public:
     void Draw(TBuffer*, long, long, TRect, TPixel) override {}
 };
 
-// The scenes' list without the engine start-up; the scenes made during a test enter it.
-class ElementApp : public TApplication {
-public:
-    ElementApp() : TApplication("Element Test") { fSceneList = new TList<TScene*>; }
-    ~ElementApp() override { delete fSceneList; }
-    void CreateScenes() override {}
-    long CheckConfig() override { return 1; }
-};
-
 // A probe stage, an application and a clean log. Scenes made with NewScene go before the
 // application does.
 class ElementTest : public testsupport::SceneStageTest {
@@ -128,7 +117,7 @@ protected:
         ScriptLog().clear();
         // The mouse starts away from every graphic, so showing one makes it no mouse-over graphic.
         PlaceMouse(-1, -1);
-        fApp = new ElementApp;
+        fApp = new TestApp;
         gApplication = fApp;
     }
     void TearDown() override {
@@ -163,7 +152,7 @@ protected:
         return log;
     }
 
-    ElementApp* fApp = nullptr;
+    TestApp* fApp = nullptr;
     std::vector<std::unique_ptr<TScene>> fScenes;
     Scripts fScripts;
 };

@@ -7,16 +7,12 @@
 
 namespace {
 
-bool Contains(const TRect& r, long x, long y) {
-    return x >= r.x && x - r.x < r.width && y >= r.y && y - r.y < r.height;
-}
-
 // The front-most visible graphic of scene at the stage point, or null. The point is taken into
 // the scene's coordinates and must lie inside the scene, as for the scene's own mouse events.
 TMedium* FrontGraphicAt(TScene* scene, TPoint at) {
     TRect sceneBounds;
     scene->GetBounds(sceneBounds);
-    if (!Contains(sceneBounds, at.x, at.y))
+    if (!PointInRect(sceneBounds, at.x, at.y))
         return nullptr;
     scene->GlobalToLocal(at);
     TList<TMedium*>* hits = scene->GetGraphicsAt(at.x, at.y);
@@ -46,7 +42,7 @@ bool VLGraphic::MouseInBounds() const {
     TPoint at = GetSceneStage()->GetCursorPosition();
     if (fOwner)
         fOwner->GlobalToLocal(at);
-    return Contains(fBounds, at.x, at.y);
+    return PointInRect(fBounds, at.x, at.y);
 }
 
 void VLGraphic::InvalidateBounds() {
@@ -54,34 +50,28 @@ void VLGraphic::InvalidateBounds() {
         fOwner->Invalidate(fBounds);
 }
 
-void VLGraphic::SetState(uint32_t bits) {
-    TBase::SetState(bits);
+void VLGraphic::RefileVisible(uint32_t bits, bool member) {
     if (!(bits & kMediumVisible))
         return;
     if (fOwner)
-        fOwner->SetVisibleMember(this, true);
+        fOwner->SetVisibleMember(this, member);
     if (MouseInBounds())
         RecomputeMouseOver();
+}
+
+void VLGraphic::SetState(uint32_t bits) {
+    TBase::SetState(bits);
+    RefileVisible(bits, true);
 }
 
 void VLGraphic::AssignState(uint32_t bits) {
     TBase::AssignState(bits);
-    if (!(bits & kMediumVisible))
-        return;
-    if (fOwner)
-        fOwner->SetVisibleMember(this, true);
-    if (MouseInBounds())
-        RecomputeMouseOver();
+    RefileVisible(bits, true);
 }
 
 void VLGraphic::ClearState(uint32_t bits) {
     TBase::ClearState(bits);
-    if (!(bits & kMediumVisible))
-        return;
-    if (fOwner)
-        fOwner->SetVisibleMember(this, false);
-    if (MouseInBounds())
-        RecomputeMouseOver();
+    RefileVisible(bits, false);
 }
 
 bool VLGraphic::IsType(uint32_t tag) const {
@@ -215,27 +205,29 @@ void VLGraphic::MarkHidden() {
         fOwner->UpdateHover();
 }
 
+bool VLGraphic::DoLifeCycleAction(const TAction& action) {
+    struct Keyword {
+        const char* name;
+        void (*run)(VLGraphic*);
+    };
+    // Compared in this order, exactly; the first match wins.
+    static const Keyword kKeywords[] = {
+        {"show", [](VLGraphic* g) { g->Show(); }}, {"hide", [](VLGraphic* g) { g->Hide(); }},
+        {"load", [](VLGraphic* g) { g->Load(); }}, {"unload", [](VLGraphic* g) { g->Unload(); }},
+        {"kill", [](VLGraphic* g) { g->Kill(); }},
+    };
+    for (const Keyword& k : kKeywords) {
+        if (action.Is(k.name)) {
+            k.run(this);
+            return true;
+        }
+    }
+    return false;
+}
+
 long VLGraphic::DoAction(TAction action, void* params) {
-    if (action.Is("show")) {
-        Show();
+    if (DoLifeCycleAction(action))
         return 1;
-    }
-    if (action.Is("hide")) {
-        Hide();
-        return 1;
-    }
-    if (action.Is("load")) {
-        Load();
-        return 1;
-    }
-    if (action.Is("unload")) {
-        Unload();
-        return 1;
-    }
-    if (action.Is("kill")) {
-        Kill();
-        return 1;
-    }
     if (action.Is("set cursor")) {
         if (!params)
             return 0;

@@ -18,6 +18,11 @@ enum : uint32_t {
     kGraphicPressed = 0x200,   // from a press that hit the graphic to the next release it sees
 };
 
+// Half-open on the right and bottom, as every hit test of the elements is.
+inline bool PointInRect(const TRect& r, long x, long y) {
+    return x >= r.x && x - r.x < r.width && y >= r.y && y - r.y < r.height;
+}
+
 class VLGraphic : public TGraphicMedium {
 public:
     // Without owner; the flags word is k_Graphical.
@@ -82,6 +87,11 @@ public:
     TPoint GetLastMousePoint() const { return fLastMouse; }
 
 protected:
+    // "show", "hide", "load", "unload" and "kill", the keywords every element answers first; true
+    // when action was one of them.
+    bool DoLifeCycleAction(const TAction& action);
+    // After a state change: the visible bit files the graphic in or out and re-evaluates the hover.
+    void RefileVisible(uint32_t bits, bool member);
     // Whether the stage's mouse position, in the owner scene's coordinates, lies in the bounds.
     bool MouseInBounds() const;
     // The bounds redrawn in the owner scene, when there is one.

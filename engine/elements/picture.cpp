@@ -18,10 +18,6 @@ template <class T> T* Made(T* object) {
     return object;
 }
 
-bool Contains(const TRect& r, long x, long y) {
-    return x >= r.x && x - r.x < r.width && y >= r.y && y - r.y < r.height;
-}
-
 } // namespace
 
 VLPicture::VLPicture() = default;
@@ -227,7 +223,7 @@ bool VLPicture::HitTest(long x, long y, const TPixel& key) {
         TRect hot(fBounds.x + fHotRect.x, fBounds.y + fHotRect.y, fHotRect.width, fHotRect.height);
         fBounds.Intersection(area, hot);
     }
-    if (!Contains(area, x, y))
+    if (!PointInRect(area, x, y))
         return false;
     if (fFlags & k_OpaqueHit)
         return true;
@@ -299,26 +295,8 @@ void VLPicture::Clear() {
 }
 
 long VLPicture::DoAction(TAction action, void* params) {
-    if (action.Is("show")) {
-        Show();
+    if (DoLifeCycleAction(action))
         return 1;
-    }
-    if (action.Is("hide")) {
-        Hide();
-        return 1;
-    }
-    if (action.Is("load")) {
-        Load();
-        return 1;
-    }
-    if (action.Is("unload")) {
-        Unload();
-        return 1;
-    }
-    if (action.Is("kill")) {
-        Kill();
-        return 1;
-    }
     return VLGraphic::DoAction(action, params);
 }
 

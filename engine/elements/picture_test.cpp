@@ -433,3 +433,29 @@ TEST_F(PictureTest, ObjectDescriptionsMakePicturesOfTheirKind) {
 }
 
 } // namespace
+
+namespace {
+
+// The scene computes the source part of each visible picture from the area it redraws.
+TEST_F(PictureTest, TheSceneDrawsItsShownPicturesThroughTheirKey) {
+    VLPicture* picture = Picture("pic", 2, 1);
+    VLPicture* mirrored = Picture("mirrored", 2, 1, k_FlipX);
+    picture->Show();
+    auto canvas = Canvas();
+    fScene->Draw(canvas.get(), TRect(0, 0, 8, 4), Key());
+    EXPECT_EQ(Row(canvas.get(), 1, 0, 8), (std::vector<uint16_t>{kBlack16, kBlack16, kBlack16, kRed16, kRed16,
+                                                                 kRed16, kBlack16, kBlack16}));
+    // Only the part inside the area is drawn.
+    canvas = Canvas();
+    fScene->Draw(canvas.get(), TRect(4, 0, 4, 4), Key());
+    EXPECT_EQ(Row(canvas.get(), 1, 0, 8), (std::vector<uint16_t>{kBlack16, kBlack16, kBlack16, kBlack16,
+                                                                 kRed16, kRed16, kBlack16, kBlack16}));
+    picture->Hide();
+    mirrored->Show();
+    canvas = Canvas();
+    fScene->Draw(canvas.get(), TRect(0, 0, 8, 4), Key());
+    EXPECT_EQ(Row(canvas.get(), 3, 0, 8), (std::vector<uint16_t>{kBlack16, kBlack16, kBlue16, kRed16, kRed16,
+                                                                 kBlack16, kBlack16, kBlack16}));
+}
+
+} // namespace
