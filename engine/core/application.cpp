@@ -15,6 +15,7 @@
 #include "host/dialogs.h"
 #include "host/input.h"
 #include "host/process.h"
+#include "host/screen.h"
 #include "host/window.h"
 #include "picturekit/import_dialog_frame.h"
 
@@ -528,8 +529,13 @@ void ShowCursorExact() {
 }
 
 void GetDisplayCaps(long* colours, long* width, long* height) {
-    if (colours)
-        *colours = 1L << 16;
+    // The colours of the screen's mode: 256 on an 8-bit palette screen.
+    if (colours) {
+        int32_t w = 0, h = 0;
+        host::PixelFormat format;
+        host::GetScreenMode(w, h, format);
+        *colours = 1L << (format.bitCount < 24 ? format.bitCount : 24);
+    }
     if (width)
         *width = host::kScreenWidth;
     if (height)

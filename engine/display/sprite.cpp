@@ -173,20 +173,27 @@ bool SpriteEx::ReadFirstChunk() {
     return true;
 }
 
-bool SpriteEx::ReadFileHeader() {
+bool SpriteEx::ReadTypedChunk(uint32_t code, uint32_t size, const char* wrongCode, const char* wrongSize) {
     SpriteChunkHeader header;
     if (!ReadChunkHeader(&header)) {
         DebugPrintf("SpriteEx: could not read type chunk");
         return false;
     }
-    if (header.code != FourCC("VLFH")) {
-        DebugPrintf("SpriteEx: type chunk is not a file header");
+    if (header.code != code) {
+        DebugPrintf("%s", wrongCode);
         return false;
     }
-    if (header.size != 8) {
-        DebugPrintf("SpriteEx: type chunk size wrong for file header");
+    if (header.size != size) {
+        DebugPrintf("%s", wrongSize);
         return false;
     }
+    return true;
+}
+
+bool SpriteEx::ReadFileHeader() {
+    if (!ReadTypedChunk(FourCC("VLFH"), 8, "SpriteEx: type chunk is not a file header",
+                        "SpriteEx: type chunk size wrong for file header"))
+        return false;
     TFileBytes bytes(fFile);
     uint32_t type = 0, version = 0;
     if (!bytes.ReadU32(&type) || !bytes.ReadU32(&version)) {
@@ -206,19 +213,9 @@ bool SpriteEx::ReadFileHeader() {
 }
 
 bool SpriteEx::ReadInfo() {
-    SpriteChunkHeader header;
-    if (!ReadChunkHeader(&header)) {
-        DebugPrintf("SpriteEx: could not read type chunk");
+    if (!ReadTypedChunk(FourCC("SPXI"), 16, "SpriteEx: info chunk is not a file header",
+                        "SpriteEx: info chunk size wrong for SpriteInfo"))
         return false;
-    }
-    if (header.code != FourCC("SPXI")) {
-        DebugPrintf("SpriteEx: info chunk is not a file header");
-        return false;
-    }
-    if (header.size != 16) {
-        DebugPrintf("SpriteEx: info chunk size wrong for SpriteInfo");
-        return false;
-    }
     delete fInfo;
     fInfo = new SpriteInfo;
     TFileBytes bytes(fFile);

@@ -108,6 +108,8 @@ protected:
     bool ReadChunkHeader(SpriteChunkHeader* header);
     void UnreadChunkHeader();
     bool ReadFirstChunk();
+    // A chunk header of this code and size, each failure with its message.
+    bool ReadTypedChunk(uint32_t code, uint32_t size, const char* wrongCode, const char* wrongSize);
     bool ReadFileHeader();
     bool ReadInfo();
     bool ReadPaths();

@@ -14,6 +14,7 @@
 #include "engine/display/cursor.h"
 #include "engine/display/dd_buffer.h"
 #include "engine/display/palette.h"
+#include "engine/display/palette_fader.h"
 #include "engine/display/window.h"
 #include "host/input.h"
 #include "host/screen.h"
@@ -127,11 +128,16 @@ TStage::TStage(const char* name, long flags) {
     fHeldList = new TList<TRect>;
     fCursorTable = new TList<TCursorEntry*>;
     fBackground = TPixel(255, 255, 255);
+    // Palette fades exist only on 8-bit screens.
+    if (gScreenDepth == 1)
+        fFader = new TPaletteFader(this);
 }
 
 TStage::~TStage() {
     if (gStage == this)
         gStage = nullptr;
+    delete fFader;
+    fFader = nullptr;
     delete fStagePalette;
     delete fSecondPalette;
     DestroyWindow();
@@ -223,11 +229,16 @@ void TStage::DestroyWindow() {
     delete window;
 }
 
-void TStage::FadeIn(long) {
-    // The palette fader exists only on 8-bit screens; no fader is made here yet.
+// A fade-in passes only from a faded-out stage, a fade-out only from a lit one.
+void TStage::FadeIn(long steps) {
+    if (fFader && (GetState() & TPaletteFader::kStageFadedOut))
+        fFader->FadeIn(steps, 20);
 }
 
-void TStage::FadeOut(long) {}
+void TStage::FadeOut(long steps) {
+    if (fFader && !(GetState() & TPaletteFader::kStageFadedOut))
+        fFader->FadeOut(steps, 20);
+}
 
 // ---- drawing into the stage
 
@@ -399,6 +410,10 @@ void TStage::Flip() {
 void TStage::Refresh() {
     fInFrame = true;
     RenderDirty();
+    if (fFader) {
+        fFader->StepColors();
+        fFader->ForceFullUpdate(fUpdateList, TRect(fOrigin.x, fOrigin.y, fStageWidth, fStageHeight));
+    }
     Flip();
     TPoint mouse;
     if (gEventHandler)
