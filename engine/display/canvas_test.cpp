@@ -8,6 +8,7 @@
 #include "engine/core/file_test_support.h"
 #include "engine/core/test_support.h"
 #include "engine/display/dib.h"
+#include "engine/display/palette.h"
 #include "engine/display/pixel_test_support.h"
 #include "engine/display/stage_test_support.h"
 #include "host/dialogs.h"
@@ -299,6 +300,28 @@ TEST_F(CanvasTest, PicturesWithoutAStageAreCopiedWhole) {
     SolidImage failing(2, 2, kBlue, false);
     c->DrawImage(0, 0, &failing);
     EXPECT_EQ(c->GetValue(0, 0).Value16(), kRed);
+}
+
+TEST(CanvasDepthTest, EveryScreenDepthDrawsTheColourGiven) {
+    TPalette palette;
+    std::vector<uint8_t> quads(256 * 4, 0);
+    quads[9 * 4 + 2] = 255; // entry 9: red
+    palette.SetFromRGBQuads(quads.data(), 256);
+    for (int depth : {1, 2, 3, 4}) {
+        ScopedScreenFormat f(depth, true);
+        gCurrentPalette = &palette;
+        TCanvas c;
+        c.Create(6, 3);
+        const TPixel red = depth == 1 ? TPixel(uint8_t(9)) : TPixel(255, 0, 0);
+        c.DrawRectangle(1, 0, 4, 3, red, 1, kPenSolid, red, kFillSolid);
+        c.DrawLine(0, 1, 6, 0, red, 1, kPenNone);
+        const TBitmapCopy copy = c.MakeCompatibleBitmap();
+        ASSERT_EQ(copy.pixels.size(), 18u) << depth;
+        EXPECT_EQ(copy.pixels[1], 0xFF0000u) << depth;
+        EXPECT_EQ(copy.pixels[6 + 4], 0xFF0000u) << depth;
+        EXPECT_EQ(copy.pixels[6 + 5], 0u) << depth;
+        EXPECT_EQ(c.GetValue(2, 1), red) << depth;
+    }
 }
 
 class CanvasStageTest : public StageFixture {};

@@ -114,9 +114,11 @@ void TPaletteBuffer::Create(int32_t width, int32_t height) {
 }
 
 void TPaletteBuffer::ApplyPalette() {
-    if (!fRaster || !fPalette || gScreenDepth != 1)
+    // Until a palette of its own is set the buffer shows the stage's colours.
+    TPalette* palette = fPalette ? fPalette : gCurrentPalette;
+    if (!fRaster || !palette || gScreenDepth != 1)
         return;
-    const host::PaletteEntry* entries = fPalette->GetPaletteEntries();
+    const host::PaletteEntry* entries = palette->GetPaletteEntries();
     fRaster->SetPalette(std::span<const host::PaletteEntry>(entries, 256));
     fSection.palette = entries;
 }

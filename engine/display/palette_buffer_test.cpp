@@ -117,6 +117,13 @@ TEST_F(PaletteBufferTest, PaletteOnlyAtEightBits) {
     EXPECT_EQ(b.GetValue(0, 0).bytes[0], 7);
     EXPECT_EQ(TPaletteBuffer::ColorOfPixel(TPixel(uint8_t(7))), host::RasterPaletteIndex(7));
     EXPECT_EQ(b.MakeCompatibleBitmap().pixels[0], 0xC80000u);
+
+    // Without a palette of its own a buffer takes the stage's.
+    gCurrentPalette = &palette;
+    TPaletteBuffer plain;
+    plain.Create(4, 1);
+    plain.SetPixel(0, 0, TPixel(uint8_t(7)));
+    EXPECT_EQ(plain.MakeCompatibleBitmap().pixels[0], 0xC80000u);
 }
 
 TEST_F(PaletteBufferTest, CopiesBetweenBuffersWithoutDataGoThroughTheContexts) {
