@@ -6,6 +6,7 @@
 #include "engine/display/blit.h"
 #include "engine/display/dd_buffer.h"
 #include "engine/display/image.h"
+#include "engine/display/palette_buffer.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ uint32_t TBuffer::SetKind(uint32_t kind) {
 TCommonBuffer::TCommonBuffer() {
     fKind = FourCC("CMBF");
     fHasData = 1;
-    fImplementation = NewSystemBuffer();
+    fImplementation = gUseDirectDraw ? NewSystemBuffer() : new TPaletteBuffer;
 }
 
 TCommonBuffer::~TCommonBuffer() {

@@ -61,8 +61,8 @@ public:
 
 extern ScreenInterface* gScreenInterface;
 
-// The implementation a new facade holds: a DirectDraw buffer while gUseDirectDraw is on; null
-// otherwise, since no GDI buffer is built here yet.
+// The DirectDraw implementation a new facade holds while gUseDirectDraw is on (the facade makes a
+// drawing buffer otherwise).
 TSystemBuffer* NewSystemBuffer();
 
 // The reason reported after a failed surface request; null for results that give none.

@@ -179,16 +179,6 @@ TEST(DDBufferTest, FacadesCopyThroughTheirImplementations) {
     EXPECT_EQ(At(stage, 0, 3), 6);
 }
 
-TEST(DDBufferTest, FacadeWithoutDirectDrawHasNoImplementation) {
-    ScopedScreenFormat f(2, true, false);
-    TCommonBuffer b;
-    EXPECT_EQ(b.GetImplementation(), nullptr);
-    b.Create(4, 4);
-    EXPECT_EQ(b.GetWidth(), 0);
-    EXPECT_TRUE(b.IsType(FourCC("BFFR")));
-    EXPECT_EQ(b.GetValue(0, 0).Value16(), 0);
-}
-
 TEST(ScreenInterfaceTest, ModeCodesAndTheSixteenBitLayout) {
     {
         ScopedScreenFormat f(2, true, false);
