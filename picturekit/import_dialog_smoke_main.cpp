@@ -2,6 +2,7 @@
 // preview draw a picture through the kit's readers, and cancels it from a timer.
 #include "engine/core/media_path.h"
 #include "host/gtk/gtk_session.h"
+#include "host/gtk/gtk_smoke_support.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/gbuffer.h"
 #include "picturekit/image_writers.h"
@@ -15,7 +16,12 @@
 
 namespace {
 
-constexpr int kGiveUpTicks = 100; // 10 s
+using namespace host::gtk::smoke;
+
+// The open chooser alone.
+gboolean IsFileChooser(gpointer widget) {
+    return GTK_IS_FILE_CHOOSER_DIALOG(widget);
+}
 
 struct Watch {
     std::string picture;
@@ -26,19 +32,9 @@ struct Watch {
     bool previewDrawn = false;
 };
 
-GtkWidget* ShownDialog() {
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-            found = GTK_WIDGET(w->data);
-    g_list_free(windows);
-    return found;
-}
-
 gboolean Tick(gpointer data) {
     auto& watch = *static_cast<Watch*>(data);
-    GtkWidget* dialog = ShownDialog();
+    GtkWidget* dialog = ShownDialog(IsFileChooser);
     if (!dialog)
         return G_SOURCE_CONTINUE;
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -58,14 +54,6 @@ gboolean Tick(gpointer data) {
     if (watch.previewDrawn || watch.ticks > kGiveUpTicks)
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     return G_SOURCE_CONTINUE;
-}
-
-int failures = 0;
-
-void Check(bool ok, const char* what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    if (!ok)
-        ++failures;
 }
 
 } // namespace
@@ -102,7 +90,7 @@ int main() {
         Check(watch.sawDownloadButton, "the download button is offered with the online service");
         Check(watch.previewDrawn, "the selected picture is previewed");
         Check(!read && !out && !dialog.GetFile(), "cancelled: nothing read");
-        result = failures == 0 ? 0 : 1;
+        result = Failures() == 0 ? 0 : 1;
     }
     fs::remove_all(folder);
     return result;

@@ -3,6 +3,7 @@
 #include "engine/display/canvas.h"
 #include "engine/display/pixel.h"
 #include "host/gtk/gtk_session.h"
+#include "host/gtk/gtk_smoke_support.h"
 #include "host/print.h"
 
 #include <cstdio>
@@ -10,23 +11,13 @@
 
 namespace {
 
-constexpr int kGiveUpTicks = 100; // 10 s
+using namespace host::gtk::smoke;
 
 struct Watch {
     int ticks = 0;
     bool sawPrintDialog = false;
     bool sawPageSetupDialog = false;
 };
-
-GtkWidget* ShownDialog() {
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-            found = GTK_WIDGET(w->data);
-    g_list_free(windows);
-    return found;
-}
 
 // Cancels whatever dialog is up; a dialog may ignore an early response, so it goes on until the
 // dialog closes.
@@ -46,14 +37,6 @@ template <typename Show> void Play(Watch& watch, Show show) {
     guint timer = g_timeout_add(100, Tick, &watch);
     show();
     g_source_remove(timer);
-}
-
-int failures = 0;
-
-void Check(bool ok, const char* what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    if (!ok)
-        ++failures;
 }
 
 } // namespace
@@ -83,5 +66,5 @@ int main() {
     Check(setup.sawPageSetupDialog, "page setup opens the desktop page-setup dialog");
 
     Check(before == 2 && after == 2, "both dialogs ran inside the native-dialog frame");
-    return failures == 0 ? 0 : 1;
+    return Failures() == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // timer, as a user would, so it runs unattended (under xvfb-run in the test suite).
 #include "host/file_dialogs.h"
 #include "host/gtk/gtk_session.h"
+#include "host/gtk/gtk_smoke_support.h"
 #include "host/print.h"
 
 #include <cstdio>
@@ -11,6 +12,8 @@
 
 namespace {
 
+using namespace host::gtk::smoke;
+
 // Called on each timer tick while the dialog is on screen (a dialog may take a response late, or
 // ignore an early one, so acting goes on until it closes). Answers true once it has responded.
 using Act = std::function<bool(GtkWidget* dialog, int tick)>;
@@ -19,18 +22,6 @@ struct Player {
     Act act;
     int tick = 0;
 };
-
-constexpr int kGiveUpTicks = 100; // 10 s
-
-GtkWidget* ShownDialog() {
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-            found = GTK_WIDGET(w->data);
-    g_list_free(windows);
-    return found;
-}
 
 gboolean Tick(gpointer data) {
     auto* player = static_cast<Player*>(data);
@@ -60,14 +51,6 @@ bool Respond(GtkWidget* dialog, int response) {
 
 Act Cancel() {
     return [](GtkWidget* dialog, int) { return Respond(dialog, GTK_RESPONSE_CANCEL); };
-}
-
-int failures = 0;
-
-void Check(bool ok, const char* what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    if (!ok)
-        ++failures;
 }
 
 } // namespace
@@ -183,5 +166,5 @@ int main() {
 
     Check(before == 9 && after == 9, "every dialog ran inside the native-dialog frame");
     fs::remove_all(folder);
-    return failures == 0 ? 0 : 1;
+    return Failures() == 0 ? 0 : 1;
 }
