@@ -49,8 +49,9 @@ uint32_t VLPicture::GetTypeTag() const {
 }
 
 TBuffer* VLPicture::NewScreenBuffer() {
-    // Without a display surface a memory buffer does the same work in software.
-    if ((gScreenDepth == 1 || gScreenDepth == 2) && gUseDirectDraw)
+    // At one or two bytes a pixel the pixels live in a facade: a display surface, or the drawing
+    // buffer when the display does not use surfaces.
+    if (gScreenDepth == 1 || gScreenDepth == 2)
         return Made(new TCommonBuffer);
     return Made(new TBuffer);
 }
