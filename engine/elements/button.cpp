@@ -12,7 +12,6 @@
 #include "engine/display/stage.h"
 #include "host/clock.h"
 
-#include <cstring>
 
 const TAction kUpAction("up");
 const TAction kDownAction("down");
@@ -58,19 +57,8 @@ VLButton::TButtonPictures::~TButtonPictures() {
     delete clickOn;
 }
 
-char* VLButton::CopyText(const char* text) {
-    if (!text)
-        return nullptr;
-    size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(AllocateMemory((unsigned long)size));
-    if (!copy)
-        throw VLAllocFailedException(long(size));
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
 VLButton::VLButton(const char* up, const char* down, long x, long y, long flags, TScene* owner, long tag)
-    : VLPicture(up, x, y, flags, owner, tag), fDownFile(CopyText(down)) {}
+    : VLPicture(up, x, y, flags, owner, tag), fDownFile(CopyEngineText(down)) {}
 
 VLButton::VLButton(VLButton* source, long x, long y, long flags, TScene* owner, long tag)
     : VLPicture(source, x, y, flags, owner, tag) {
@@ -78,7 +66,7 @@ VLButton::VLButton(VLButton* source, long x, long y, long flags, TScene* owner, 
         return;
     // The picture's copy asks the source for the file it shows; a button copies its up picture.
     SetFileName(source->TMedium::GetFileName());
-    fDownFile = CopyText(source->fDownFile);
+    fDownFile = CopyEngineText(source->fDownFile);
 }
 
 VLButton::~VLButton() {
@@ -443,7 +431,7 @@ long VLToggleButton::DoAction(TAction action, void* params) {
 
 VLRolloverButton::VLRolloverButton(const char* up, const char* down, const char* over, long x, long y,
                                    long flags, TScene* owner, long tag)
-    : VLButton(up, down, x, y, flags, owner, tag), fOverFile(CopyText(over)) {
+    : VLButton(up, down, x, y, flags, owner, tag), fOverFile(CopyEngineText(over)) {
     // The mouse scripts the graphic runs come back to this button's own DoAction.
     AddAction(kMouseEnterAction, this, kMouseEnterAction);
     AddAction(kMouseLeaveAction, this, kMouseLeaveAction);

@@ -86,8 +86,6 @@ protected:
     virtual void OnRelease(bool click);
     void ReleasePictures();
 
-    // The engine-heap copy of text, or null.
-    static char* CopyText(const char* text);
     // Whether the stage's mouse position hits the button, in its scene's coordinates.
     bool MouseOverButton();
 

@@ -69,8 +69,8 @@ void VLRadioButtonGroup::HideAll() {
 
 VLRadioButton::VLRadioButton(const char* up, const char* down, const char* clickOff, const char* clickOn,
                              VLRadioButtonGroup* group, long x, long y, long flags, TScene* owner, long tag)
-    : VLButton(up, down, x, y, flags, owner, tag), fClickOffFile(CopyText(clickOff)),
-      fClickOnFile(CopyText(clickOn)) {
+    : VLButton(up, down, x, y, flags, owner, tag), fClickOffFile(CopyEngineText(clickOff)),
+      fClickOnFile(CopyEngineText(clickOn)) {
     JoinGroup(group);
 }
 
@@ -78,8 +78,8 @@ VLRadioButton::VLRadioButton(VLRadioButton* source, VLRadioButtonGroup* group, l
                              TScene* owner, long tag)
     : VLButton(source, x, y, flags, owner, tag) {
     if (source) {
-        fClickOffFile = CopyText(source->fClickOffFile);
-        fClickOnFile = CopyText(source->fClickOnFile);
+        fClickOffFile = CopyEngineText(source->fClickOffFile);
+        fClickOnFile = CopyEngineText(source->fClickOnFile);
     }
     JoinGroup(group);
 }
