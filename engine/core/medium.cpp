@@ -6,9 +6,7 @@
 
 #include <cstring>
 
-namespace {
-
-char* CopyName(const char* text) {
+char* CopyEngineText(const char* text) {
     if (!text)
         return nullptr;
     size_t size = std::strlen(text) + 1;
@@ -18,6 +16,8 @@ char* CopyName(const char* text) {
     std::memcpy(copy, text, size);
     return copy;
 }
+
+namespace {
 
 struct TFlagName {
     const char* name;
@@ -63,7 +63,7 @@ TMedium::TMedium(long flags, TScene* owner, long tag) : TMedium(nullptr, flags, 
 
 TMedium::TMedium(const char* file, long flags, TScene* owner, long tag) : TTag(uint32_t(tag)) {
     fFlags = uint32_t(flags);
-    fFileName = CopyName(file);
+    fFileName = CopyEngineText(file);
     fOwner = owner;
     if (fOwner)
         fOwner->AddMedia(this);
@@ -123,7 +123,7 @@ void TMedium::HandleEvent(TEvent* event, TMedium* hit) {
 }
 
 void TMedium::SetFileName(const char* file) {
-    char* copy = CopyName(file);
+    char* copy = CopyEngineText(file);
     FreeMemory(fFileName);
     fFileName = copy;
 }

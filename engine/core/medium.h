@@ -126,3 +126,5 @@ protected:
 // The OR of the k_ flags named in text, separated by blanks or '|'. Unknown names add nothing;
 // more than twenty names give 0.
 uint32_t ParseMediumFlags(const char* text);
+// An engine-heap copy of text (FreeMemory frees it), or null for null.
+char* CopyEngineText(const char* text);
