@@ -1,7 +1,7 @@
-// One brush stroke frame on the twelve-layer face picture: the mouse move through the tool event
-// handler, the mask tool's stamps along the path, the recomposition of the changed area, then the
-// zoomed copy and the conversion of that area to the screen format that the picture element will
-// do (stood in for here by the kit's stretch copy and GetImageData).
+// One brush stroke frame on the twelve-layer face picture, end to end: the mouse move through the
+// scene, the picture element and the tool event handler, the mask tool's stamps along the path,
+// then the stage's redraw of the element: the recomposition of the changed area, the zoomed copy,
+// the conversion to the screen format and the copy to the stage buffer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,8 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/event.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_stage.h"
+#include "engine/display/buffer.h"
+#include "engine/display/pixel_test_support.h"
 #include "picturekit/brushes.h"
 #include "picturekit/mask_tool.h"
+#include "picturekit/mutable_picture.h"
 #include "picturekit/picture.h"
 #include "picturekit/rect_utils.h"
 #include "picturekit/tool_handler.h"
@@ -20,6 +26,9 @@ namespace {
 constexpr int32_t kW = 640, kH = 480;
 constexpr long kMaskLayer = 11;
 constexpr long kBrushCode = long(FourCC("MBru"));
+
+// Pictures made from here on own a tool event handler, as in the program.
+const bool kHandlerInstalled = (InstallToolEventHandler(), true);
 
 uint32_t* Row(GBuffer& b, int32_t y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b.GetBits()) + int64_t(y) * b.GetRowBytes());
@@ -103,27 +112,94 @@ struct Rig {
     }
 };
 
-void BM_StrokeFrame(benchmark::State& state) {
-    const int zoom = int(state.range(0));
-    Rig rig(zoom, int32_t(state.range(1)));
-    VistrelToolEventHandler handler;
-    handler.SetTool(&rig.tool);
-    const TRect element(0, 0, kW, kH);
-    // The element's zoomed pixels and the screen-format rows of the changed area.
-    GBuffer zoomed(TRect(0, 0, kW, kH), 32);
-    std::vector<uint16_t> screen(size_t(kW) * kH);
-    handler.HandleNotify(101, rig.p, true, &element);
-    for (auto _ : state) {
-        handler.HandleNotify(103, rig.Next(), true, &element);
-        TRect changed = rig.Recompose();
-        TRect at(0, 0, std::min(changed.width * zoom, kW), std::min(changed.height * zoom, kH));
-        rig.face.picture.GetBuffer()->CopyTo(zoomed, changed,
-                                             TRect(0, 0, changed.width * zoom, changed.height * zoom), 0);
-        zoomed.GetImageData(screen.data(), long(at.width) * 2, &at);
-        benchmark::DoNotOptimize(screen.data());
+// What the scene asks of the stage: the mouse is let through, and the invalidated rectangles are
+// gathered for the next redraw.
+struct FrameStage : TSceneStage {
+    TRect dirty;
+    long GetCursorLevel() override { return 1; }
+    TPixel GetBackgroundPixel() override { return TPixel(0, 255, 0); }
+    TPoint GetCursorPosition() override { return TPoint{-1, -1}; }
+    void Invalidate(const TRect& r) override { picturekit::GrowRect(dirty, r); }
+    const char* GetDefaultCursorName() override { return "pointer"; }
+    bool ShowNamedCursor(const char*) override { return true; }
+};
+
+// The face picture in the program's picture element, filling the 640 x 480 stage, at a zoom.
+struct ElementRig {
+    // The program's screen: 5-6-5 pixels, element buffers on display surfaces.
+    ScopedScreenFormat format{2, true, true};
+    FrameStage stage;
+    TSceneStage* previous = SetSceneStage(&stage);
+    Rig rig;
+    TScene* scene = new TScene(TRect(0, 0, kW, kH));
+    GMMutablePicture* element = new GMMutablePicture(TRect(0, 0, kW, kH), k_Opaque | k_WantsNotify, scene, 0);
+    GMPictureController* controller = new GMPictureController(&rig.face.picture, element);
+    TBuffer screen;
+    TPoint at{200, 240}; // the drag, in stage pixels
+    int dir = 1;
+
+    ElementRig(float zoom, int32_t brushSize) : rig(1, brushSize) {
+        screen.Create(kW, kH);
+        element->SetToolEventHandler(&rig.face.picture.GetToolEventHandler());
+        element->SetZoom(zoom);
+        controller->SetTool(&rig.tool);
+        element->Show();
+        Redraw();
     }
-    handler.HandleNotify(102, rig.p, true, &element);
-    state.counters["stamps"] = double(std::abs(rig.step) + 1);
+    ~ElementRig() {
+        controller->SetTool(nullptr);
+        delete controller;
+        delete scene; // and the element with it
+        SetSceneStage(previous);
+    }
+    void Mouse(long type) {
+        TEvent event;
+        event.Set(type, at.x, at.y, 0, 0);
+        scene->HandleEvent(&event);
+    }
+    // A fast drag: 8 stage pixels a frame, whatever the zoom.
+    void Step() {
+        if (at.x > 440 || at.x < 200)
+            dir = -dir;
+        at.x += dir * 8;
+        at.y = 240 + int32_t(60 * std::sin(at.x / 40.0));
+    }
+    // The stage's part: the element draws what was invalidated into the stage buffer.
+    TRect Redraw() {
+        TRect r = stage.dirty;
+        stage.dirty = TRect();
+        ClipRectToBounds(TRect(0, 0, kW, kH), r);
+        element->Draw(&screen, r.x, r.y, r, stage.GetBackgroundPixel());
+        return r;
+    }
+};
+
+void BM_StrokeFrame(benchmark::State& state) {
+    ElementRig e(float(state.range(0)), int32_t(state.range(1)));
+    e.Mouse(kEventMouseDown);
+    double area = 0;
+    for (auto _ : state) {
+        e.Step();
+        e.Mouse(kEventMouseMove);
+        TRect r = e.Redraw();
+        area += double(r.width) * r.height;
+    }
+    e.Mouse(kEventMouseUp);
+    state.counters["redrawn_px"] = benchmark::Counter(area, benchmark::Counter::kAvgIterations);
+}
+
+// The element's part alone: recomposing, zooming and converting one brush-sized changed area.
+void BM_ElementRedraw(benchmark::State& state) {
+    const int zoom = int(state.range(0));
+    const int32_t side = int32_t(state.range(1));
+    ElementRig e(float(zoom), side);
+    // Inside what the element shows at either zoom.
+    const TRect changed(60, 50, side, side);
+    for (auto _ : state) {
+        e.controller->Invalidate(true, changed);
+        benchmark::DoNotOptimize(e.Redraw());
+    }
+    state.counters["redrawn_px"] = double(side * zoom) * side * zoom;
 }
 
 // The kit's part alone: the stamps along the path and the recomposition.
@@ -142,6 +218,10 @@ void BM_StrokeStampsAndRecompose(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StrokeFrame)
+    ->ArgsProduct({{1, 4}, {9, 21, 41}})
+    ->ArgNames({"zoom", "brush"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ElementRedraw)
     ->ArgsProduct({{1, 4}, {9, 21, 41}})
     ->ArgNames({"zoom", "brush"})
     ->Unit(benchmark::kMicrosecond);
