@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/display/pixel.h"
 #include "host/pixel_surface.h"
 #include "picturekit/gbuffer_imp_qt.h"
 
@@ -157,44 +158,36 @@ namespace {
 
 bool sUsePlainMemory = false;
 
-// 32-bit ARGB rows to the 5-6-5 and 24-bit screen formats; same sizes copy.
-bool DefaultRowConverter(int srcBytes, int destBytes, const void* src, void* dest, long width) {
+// Rows of a picture (1 to 4 bytes a pixel) into the screen format, through the engine's own
+// converters, so the bytes written always match the screen's pixel size.
+bool ConvertToScreen(int srcBytes, const void* src, void* dest, long width) {
+    using Converter = void (*)(const void*, void*, int32_t);
+    static const Converter kTable[4][4] = {
+        {nullptr, ConvertRow8To16, ConvertRow8To24, ConvertRow8To32},
+        {ConvertRow16To8, nullptr, ConvertRow16To24, ConvertRow16To32},
+        {ConvertRow24To8, ConvertRow24To16, nullptr, ConvertRow24To32},
+        {ConvertRow32To8, ConvertRow32To16, ConvertRow32To24, nullptr},
+    };
+    const int destBytes = gScreenDepth;
+    if (srcBytes < 1 || srcBytes > 4 || destBytes < 1 || destBytes > 4)
+        return false;
     if (srcBytes == destBytes) {
         std::memcpy(dest, src, size_t(width) * size_t(srcBytes));
         return true;
     }
-    if (srcBytes != 4)
-        return false;
-    const auto* s = static_cast<const uint32_t*>(src);
-    if (destBytes == 2) {
+    // Pictures are packed in the layout the engine settled on at start-up (gScreen565).
+    if (destBytes == 2 && srcBytes >= 3) {
+        const auto* s = static_cast<const uint8_t*>(src);
         auto* d = static_cast<uint16_t*>(dest);
-        for (long i = 0; i < width; ++i) {
-            uint32_t p = s[i];
-            d[i] = uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
-        }
+        for (long i = 0; i < width; ++i, s += srcBytes)
+            d[i] = Pack16(s[2], s[1], s[0], gScreen565);
         return true;
     }
-    if (destBytes == 3) {
-        auto* d = static_cast<uint8_t*>(dest);
-        for (long i = 0; i < width; ++i) {
-            d[i * 3] = uint8_t(s[i]);
-            d[i * 3 + 1] = uint8_t(s[i] >> 8);
-            d[i * 3 + 2] = uint8_t(s[i] >> 16);
-        }
-        return true;
-    }
-    return false;
+    kTable[srcBytes - 1][destBytes - 1](src, dest, int32_t(width));
+    return true;
 }
-
-int sScreenBytes = 2;
-GBuffer::RowConverter sConverter = DefaultRowConverter;
 
 } // namespace
-
-void GBuffer::SetScreenFormat(int bytesPerPixel, RowConverter converter) {
-    sScreenBytes = bytesPerPixel;
-    sConverter = converter ? converter : DefaultRowConverter;
-}
 
 void GBuffer::SetUsePlainMemory(bool on) {
     sUsePlainMemory = on;
@@ -268,7 +261,7 @@ long GBuffer::GetImageData(void* dest, long destRowBytes, const TRect* rect) {
         auto* out = static_cast<uint8_t*>(dest);
         for (int32_t row = 0; row < area.height; ++row) {
             const uint8_t* s = src + int64_t(area.y + row) * fImp->GetRowBytes() + int64_t(area.x) * bytes;
-            if (!sConverter(bytes, sScreenBytes, s, out + int64_t(row) * destRowBytes, area.width))
+            if (!ConvertToScreen(bytes, s, out + int64_t(row) * destRowBytes, area.width))
                 break;
         }
     }

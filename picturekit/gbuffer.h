@@ -110,12 +110,6 @@ public:
     static void SetUsePlainMemory(bool on);
     static bool GetUsePlainMemory();
 
-    // Screen format used by GetImageData: bytes per pixel of the screen and the row converter
-    // between two sizes (answers false for a pair it cannot convert). The display installs its
-    // own; the default converts 32-bit rows to 5-6-5 and 24-bit.
-    using RowConverter = bool (*)(int srcBytes, int destBytes, const void* src, void* dest, long width);
-    static void SetScreenFormat(int bytesPerPixel, RowConverter converter);
-
     long GetWidth() const;
     long GetHeight() const;
     const TRect& GetBounds() const; // throws int -1 without storage

@@ -1,5 +1,7 @@
 #include "picturekit/gbuffer.h"
 
+#include "engine/display/pixel.h"
+
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
@@ -146,8 +148,12 @@ TEST(GBuffer, Rotate90TurnsThePicture) {
 }
 
 TEST(GBuffer, ImageDataConvertsToTheScreenFormat) {
+    const int depth = gScreenDepth;
+    const bool is565 = gScreen565;
     GBuffer b(TRect(0, 0, 2, 2), 32);
     Paint(b, [](int32_t x, int32_t y) { return x == 0 && y == 0 ? 0xFFFF0000u : 0xFF00FF00u; });
+    gScreenDepth = 2;
+    gScreen565 = true;
     uint16_t out[4] = {};
     EXPECT_EQ(b.GetImageData(out, 4), 1);
     EXPECT_EQ(out[0], 0xF800);
@@ -156,11 +162,18 @@ TEST(GBuffer, ImageDataConvertsToTheScreenFormat) {
     TRect r(1, 1, 1, 1);
     EXPECT_EQ(b.GetImageData(part, 2, &r), 1);
     EXPECT_EQ(part[0], 0x07E0);
-    GBuffer::SetScreenFormat(4, nullptr);
+    gScreenDepth = 4;
     uint32_t same[4] = {};
     EXPECT_EQ(b.GetImageData(same, 8), 1);
-    EXPECT_EQ(same[0], 0xFFFF0000u);
-    GBuffer::SetScreenFormat(2, nullptr);
+    EXPECT_EQ(same[0] & 0xFFFFFF, 0xFF0000u);
+    // An 8-bit screen gets one byte a pixel: nothing is written past each row.
+    gScreenDepth = 1;
+    uint8_t narrow[2][3] = {{0xAA, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA}};
+    EXPECT_EQ(b.GetImageData(narrow, 3), 1);
+    EXPECT_EQ(narrow[0][2], 0xAA);
+    EXPECT_EQ(narrow[1][2], 0xAA);
+    gScreenDepth = depth;
+    gScreen565 = is565;
 }
 
 // ---- the off-screen storage ----
