@@ -121,12 +121,7 @@ void VLCanvas::DrawRectangle(const TPoint& a, const TPoint& b) {
 }
 
 void VLCanvas::DrawRectangle(long x, long y, long w, long h) {
-    TCanvas* canvas = Ready();
-    if (!canvas)
-        return;
-    canvas->DrawRectangle(int32_t(x), int32_t(y), int32_t(w), int32_t(h), fPenColor, fPenWidth, fPenStyle,
-                          fFillColor, fFillMode);
-    InvalidateDrawn(x, y, w, h);
+    DrawShape(&TCanvas::DrawRectangle, x, y, w, h);
 }
 
 void VLCanvas::DrawEllipse(const TRect& r) {
@@ -138,11 +133,15 @@ void VLCanvas::DrawEllipse(const TPoint& a, const TPoint& b) {
 }
 
 void VLCanvas::DrawEllipse(long x, long y, long w, long h) {
+    DrawShape(&TCanvas::DrawEllipse, x, y, w, h);
+}
+
+void VLCanvas::DrawShape(TShapeDraw draw, long x, long y, long w, long h) {
     TCanvas* canvas = Ready();
     if (!canvas)
         return;
-    canvas->DrawEllipse(int32_t(x), int32_t(y), int32_t(w), int32_t(h), fPenColor, fPenWidth, fPenStyle,
-                        fFillColor, fFillMode);
+    (canvas->*draw)(int32_t(x), int32_t(y), int32_t(w), int32_t(h), fPenColor, fPenWidth, fPenStyle,
+                    fFillColor, fFillMode);
     InvalidateDrawn(x, y, w, h);
 }
 

@@ -81,6 +81,10 @@ protected:
     TCanvas* Ready();
     // r, in the element's coordinates, redrawn in the owner scene.
     void InvalidateLocal(const TRect& r);
+    using TShapeDraw = void (TCanvas::*)(int32_t, int32_t, int32_t, int32_t, TPixel, int32_t, int32_t, TPixel,
+                                         int32_t);
+    // A filled and framed shape with the current pen and fill.
+    void DrawShape(TShapeDraw draw, long x, long y, long w, long h);
     // The drawn shape's rectangle at the element's place, grown by the pen.
     void InvalidateDrawn(long x, long y, long w, long h);
 

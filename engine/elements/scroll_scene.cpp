@@ -5,6 +5,7 @@
 #include "engine/core/scene_stage.h"
 #include "engine/elements/canvas_element.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -152,83 +153,68 @@ TRect VLScrollScene::GetContentBounds() {
     return GrowRect(content, fMargin);
 }
 
-int32_t VLScrollScene::Limit(int32_t offset, int32_t start, int32_t end) {
-    if (offset > start)
-        offset = start;
-    if (offset < end)
-        offset = end;
-    return offset;
+VLScrollScene::TAxis VLScrollScene::VerticalAxis() {
+    TRect r = GetContentBounds();
+    return TAxis{&fScrollY, -r.y, fMargin - r.height + fBounds.height, r.height - fBounds.height};
 }
 
-void VLScrollScene::ScrollChanged() {
+VLScrollScene::TAxis VLScrollScene::HorizontalAxis() {
+    TRect r = GetContentBounds();
+    return TAxis{&fScrollX, -r.x, fMargin - r.width - r.x + fBounds.width, r.width - fBounds.width};
+}
+
+bool VLScrollScene::CanScroll(const TAxis& axis, long direction) {
+    if (axis.overflow <= 0)
+        return false;
+    if (direction < 0)
+        return *axis.offset < axis.start;
+    if (direction > 0)
+        return *axis.offset > axis.end;
+    return true;
+}
+
+void VLScrollScene::ScrollAxisTo(const TAxis& axis, int64_t offset) {
+    if (axis.overflow <= 0)
+        return;
+    offset = std::min<int64_t>(offset, axis.start);
+    offset = std::max<int64_t>(offset, axis.end);
+    *axis.offset = int32_t(offset);
     InvalidateBounds();
 }
 
 bool VLScrollScene::CanScrollVertical(long direction) {
-    TRect r = GetContentBounds();
-    if (r.height <= fBounds.height)
-        return false;
-    if (direction < 0)
-        return fScrollY < -r.y;
-    if (direction > 0)
-        return fScrollY > fMargin - r.height + fBounds.height;
-    return true;
+    return CanScroll(VerticalAxis(), direction);
 }
 
 bool VLScrollScene::CanScrollHorizontal(long direction) {
-    TRect r = GetContentBounds();
-    if (r.width <= fBounds.width)
-        return false;
-    if (direction < 0)
-        return fScrollX < -r.x;
-    if (direction > 0)
-        return fScrollX > fMargin - r.width - r.x + fBounds.width;
-    return true;
+    return CanScroll(HorizontalAxis(), direction);
 }
 
 void VLScrollScene::ScrollVertical(long amount) {
-    if (amount == 0)
-        return;
-    TRect r = GetContentBounds();
-    if (r.height <= fBounds.height)
-        return;
-    fScrollY = Limit(int32_t(fScrollY - amount), -r.y, fMargin - r.height + fBounds.height);
-    ScrollChanged();
+    if (amount != 0)
+        ScrollAxisTo(VerticalAxis(), int64_t(fScrollY) - amount);
 }
 
 void VLScrollScene::ScrollHorizontal(long amount) {
-    if (amount == 0)
-        return;
-    TRect r = GetContentBounds();
-    if (r.width <= fBounds.width)
-        return;
-    fScrollX = Limit(int32_t(fScrollX - amount), -r.x, fMargin - r.width - r.x + fBounds.width);
-    ScrollChanged();
+    if (amount != 0)
+        ScrollAxisTo(HorizontalAxis(), int64_t(fScrollX) - amount);
 }
 
 void VLScrollScene::ScrollVerticalTo(long percent) {
-    TRect r = GetContentBounds();
-    if (r.height <= fBounds.height)
-        return;
-    int32_t offset = int32_t(-(int64_t(r.height - fBounds.height) * percent / 100));
-    fScrollY = Limit(offset, -r.y, fMargin - r.height + fBounds.height);
-    ScrollChanged();
+    TAxis axis = VerticalAxis();
+    ScrollAxisTo(axis, -(int64_t(axis.overflow) * percent / 100));
 }
 
 void VLScrollScene::ScrollHorizontalTo(long percent) {
-    TRect r = GetContentBounds();
-    if (r.width <= fBounds.width)
-        return;
-    int32_t offset = int32_t(-(int64_t(r.width - fBounds.width) * percent / 100));
-    fScrollX = Limit(offset, -r.x, fMargin - r.width - r.x + fBounds.width);
-    ScrollChanged();
+    TAxis axis = HorizontalAxis();
+    ScrollAxisTo(axis, -(int64_t(axis.overflow) * percent / 100));
 }
 
 void VLScrollScene::ScrollHome() {
     TRect r = GetContentBounds();
     fScrollX = -r.x;
     fScrollY = -r.y;
-    ScrollChanged();
+    InvalidateBounds();
 }
 
 void VLScrollScene::Select(TMedium* medium, bool notify) {

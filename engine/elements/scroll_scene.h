@@ -58,9 +58,19 @@ public:
     VLCanvas* GetHighlight() const { return fHighlight; }
 
 private:
-    // Both limits of one axis applied in order: the start first, then the end.
-    static int32_t Limit(int32_t offset, int32_t start, int32_t end);
-    void ScrollChanged();
+    // One axis of scrolling: its offset, the limits (start applied first, then end) and by how
+    // much the content exceeds the viewport.
+    struct TAxis {
+        int32_t* offset;
+        int32_t start;
+        int32_t end;
+        int32_t overflow;
+    };
+    TAxis VerticalAxis();
+    TAxis HorizontalAxis();
+    bool CanScroll(const TAxis& axis, long direction);
+    // Nothing when the content fits; else the offset limited to the axis and the viewport redrawn.
+    void ScrollAxisTo(const TAxis& axis, int64_t offset);
 
     int32_t fScrollX = 0;
     int32_t fScrollY = 0;
