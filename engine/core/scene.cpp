@@ -324,10 +324,12 @@ void TScene::UpdateCursor(TMedium* graphic) {
 TList<TMedium*>* TScene::GetGraphicsAt(long x, long y) {
     auto* hits = NewList<TMedium*>();
     TPixel key = GetSceneStage()->GetBackgroundPixel();
+    TPoint local{int32_t(x), int32_t(y)};
+    GlobalToLocal(local);
     try {
         TListIteratorForward<TMedium*> it(fVisible);
         while (auto* node = it.Next())
-            if (static_cast<TGraphicMedium*>(node->data)->HitTest(x, y, key))
+            if (static_cast<TGraphicMedium*>(node->data)->HitTest(local.x, local.y, key))
                 hits->append(node->data);
     } catch (...) {
         delete hits;

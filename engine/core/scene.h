@@ -91,8 +91,8 @@ public:
     // Re-enters the application's list so that it stays ordered by depth.
     virtual void SetDepth(long depth);
     virtual TList<TMedium*>* GetVisibleList() { return fVisible; }
-    // A new list, owned by the caller, of the visible graphics whose hit test accepts (x, y) as
-    // given, back to front.
+    // A new list, owned by the caller, of the visible graphics under the stage point (x, y), back
+    // to front. The point is turned into the scene's coordinates first, as for its mouse events.
     virtual TList<TMedium*>* GetGraphicsAt(long x, long y);
     virtual TList<TMedium*>* GetMediaList() { return fMedia; }
     virtual TMedium* FindMediaByTag(long tag);

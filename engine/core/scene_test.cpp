@@ -482,16 +482,17 @@ TEST_F(SceneTest, KeywordsDriveTheSceneAndTheRestIsReported) {
     EXPECT_FALSE(scene.FindNamedScene(found));
 }
 
-TEST_F(SceneTest, AGraphicsListIsBackToFrontAndHitTestsThePointAsGiven) {
+TEST_F(SceneTest, AGraphicsListIsBackToFrontAndHitTestsInSceneCoordinates) {
     TScene scene(TRect(100, 0, 200, 200));
     auto* a = new ProbeGraphic("a", &scene, TRect(0, 0, 50, 50));
     auto* b = new ProbeGraphic("b", &scene, TRect(10, 10, 50, 50));
     a->Show();
     b->Show();
-    TList<TMedium*>* hits = scene.GetGraphicsAt(20, 20);
+    // Stage (120, 20) is the scene's (20, 20); a panel away from the origin hovers what is drawn there.
+    TList<TMedium*>* hits = scene.GetGraphicsAt(120, 20);
     EXPECT_EQ(Names(hits), (Strings{"a", "b"}));
     delete hits;
-    hits = scene.GetGraphicsAt(120, 20); // not converted to scene coordinates
+    hits = scene.GetGraphicsAt(20, 20);
     EXPECT_EQ(hits->GetCount(), 0);
     delete hits;
 }

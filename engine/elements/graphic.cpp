@@ -7,14 +7,14 @@
 
 namespace {
 
-// The front-most visible graphic of scene at the stage point, or null. The point is taken into
-// the scene's coordinates and must lie inside the scene, as for the scene's own mouse events.
+// The front-most visible graphic of scene at the stage point, or null. The point must lie inside
+// the scene, as for the scene's own mouse events; like the scene's hover and the stage, it asks
+// GetGraphicsAt with the stage point (a scrolling scene turns it into its content itself).
 TMedium* FrontGraphicAt(TScene* scene, TPoint at) {
     TRect sceneBounds;
     scene->GetBounds(sceneBounds);
     if (!PointInRect(sceneBounds, at.x, at.y))
         return nullptr;
-    scene->GlobalToLocal(at);
     TList<TMedium*>* hits = scene->GetGraphicsAt(at.x, at.y);
     TMedium* front = hits && hits->Tail() ? hits->Tail()->data : nullptr;
     delete hits;

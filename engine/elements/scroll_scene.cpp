@@ -89,9 +89,8 @@ TList<TMedium*>* VLScrollScene::GetGraphicsAt(long x, long y) {
             throw VLAllocFailedException(long(sizeof(TList<TMedium*>)));
         return none;
     }
-    TPoint at{int32_t(x), int32_t(y)};
-    GlobalToLocal(at);
-    return TScene::GetGraphicsAt(at.x, at.y);
+    // The scene turns the point into content coordinates through this class's GlobalToLocal.
+    return TScene::GetGraphicsAt(x, y);
 }
 
 void VLScrollScene::GlobalToLocal(TPoint& point) const {
