@@ -215,27 +215,33 @@ void VLGraphic::MarkHidden() {
         fOwner->UpdateHover();
 }
 
-long VLGraphic::DoAction(TAction action, void* params) {
+bool VLGraphic::DoLifeCycleAction(TAction action) {
     if (action.Is("show")) {
         Show();
-        return 1;
+        return true;
     }
     if (action.Is("hide")) {
         Hide();
-        return 1;
+        return true;
     }
     if (action.Is("load")) {
         Load();
-        return 1;
+        return true;
     }
     if (action.Is("unload")) {
         Unload();
-        return 1;
+        return true;
     }
     if (action.Is("kill")) {
         Kill();
-        return 1;
+        return true;
     }
+    return false;
+}
+
+long VLGraphic::DoAction(TAction action, void* params) {
+    if (DoLifeCycleAction(action))
+        return 1;
     if (action.Is("set cursor")) {
         if (!params)
             return 0;

@@ -63,6 +63,8 @@ public:
     // "show", "hide", "load", "unload", "kill", "set cursor" (the first parameter word is the
     // cursor name; without parameters 0); the rest goes to TMedium.
     long DoAction(TAction action, void* params) override;
+    // "show", "hide", "load", "unload" and "kill" done; false for any other action.
+    bool DoLifeCycleAction(TAction action);
 
     // The last steps of every Show and Hide: the visible bit, the "show" / "hide" script and the
     // owner scene's hover.

@@ -218,37 +218,18 @@ void VLText::Draw(TBuffer* dest, long dx, long dy, TRect src, TPixel key) {
 }
 
 long VLText::DoAction(TAction action, void* params) {
-    if (action.Is("show")) {
-        Show();
-        return 1;
-    }
-    if (action.Is("hide")) {
-        Hide();
-        return 1;
-    }
-    if (action.Is("load")) {
-        Load();
-        return 1;
-    }
-    if (action.Is("unload")) {
-        Unload();
-        return 1;
-    }
-    if (action.Is("set text")) {
+    // The set actions come before the life cycle's, and "set cursor" is not among them.
+    if (action.Is("set text") || action.Is("set font")) {
         if (!params)
             return 0;
-        SetText(reinterpret_cast<const char*>(*static_cast<uintptr_t*>(params)), -1);
+        const uintptr_t word = *static_cast<uintptr_t*>(params);
+        if (action.Is("set text"))
+            SetText(reinterpret_cast<const char*>(word), -1);
+        else
+            SetFont(reinterpret_cast<VLFont*>(word));
         return 1;
     }
-    if (action.Is("set font")) {
-        if (!params)
-            return 0;
-        SetFont(reinterpret_cast<VLFont*>(*static_cast<uintptr_t*>(params)));
+    if (DoLifeCycleAction(action))
         return 1;
-    }
-    if (action.Is("kill")) {
-        Kill();
-        return 1;
-    }
     return TMedium::DoAction(action, params);
 }
