@@ -18,10 +18,6 @@ template <class T> T* Made(T* object) {
     return object;
 }
 
-bool Contains(const TRect& r, long x, long y) {
-    return x >= r.x && x - r.x < r.width && y >= r.y && y - r.y < r.height;
-}
-
 } // namespace
 
 VLPicture::VLPicture() = default;
@@ -155,15 +151,7 @@ void VLPicture::Unload() {
 }
 
 void VLPicture::Kill() {
-    if (!IsVisible())
-        return;
-    ClearState(kMediumVisible);
-    if (fOwner) {
-        fOwner->Invalidate(fBounds);
-        if (MouseInBounds())
-            RecomputeMouseOver();
-    }
-    RunScript(kKillAction);
+    KillVisible();
 }
 
 void VLPicture::Show() {
@@ -180,12 +168,7 @@ void VLPicture::Show() {
 }
 
 void VLPicture::Hide() {
-    if (!IsVisible())
-        return;
-    InvalidateBounds();
-    MarkHidden();
-    if (!(fFlags & k_DontDispose))
-        Unload();
+    HideAndDispose();
 }
 
 TPoint VLPicture::GetPosition() const {
@@ -222,12 +205,7 @@ void VLPicture::ClearFlipY() {
 bool VLPicture::HitTest(long x, long y, const TPixel& key) {
     if (!IsLoaded() || !fBuffer)
         return false;
-    TRect area = fBounds;
-    if (HasHotRect()) {
-        TRect hot(fBounds.x + fHotRect.x, fBounds.y + fHotRect.y, fHotRect.width, fHotRect.height);
-        fBounds.Intersection(area, hot);
-    }
-    if (!Contains(area, x, y))
+    if (!InSensitiveArea(x, y))
         return false;
     if (fFlags & k_OpaqueHit)
         return true;

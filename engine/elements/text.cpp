@@ -12,10 +12,6 @@
 
 namespace {
 
-bool Contains(const TRect& r, long x, long y) {
-    return x >= r.x && x - r.x < r.width && y >= r.y && y - r.y < r.height;
-}
-
 // A zero-terminated copy of the first n characters on the engine heap.
 char* CopyText(const char* text, size_t n) {
     auto* copy = static_cast<char*>(AllocateMemory((unsigned long)(n + 1)));
@@ -64,15 +60,7 @@ void VLText::Unload() {
 }
 
 void VLText::Kill() {
-    if (!IsVisible())
-        return;
-    ClearState(kMediumVisible);
-    if (fOwner) {
-        fOwner->Invalidate(fBounds);
-        if (MouseInBounds())
-            RecomputeMouseOver();
-    }
-    TMedium::Kill();
+    KillVisible();
 }
 
 void VLText::PlaceOnCentre() {
@@ -94,12 +82,7 @@ void VLText::Show() {
 }
 
 void VLText::Hide() {
-    if (!IsVisible())
-        return;
-    InvalidateBounds();
-    MarkHidden();
-    if (!(fFlags & k_DontDispose))
-        Unload();
+    HideAndDispose();
 }
 
 void VLText::MoveTo(long x, long y) {
@@ -159,12 +142,7 @@ void VLText::Measure() {
 bool VLText::HitTest(long x, long y, const TPixel& key) {
     if (!fText)
         return false;
-    TRect area = fBounds;
-    if (HasHotRect()) {
-        TRect hot(fBounds.x + fHotRect.x, fBounds.y + fHotRect.y, fHotRect.width, fHotRect.height);
-        fBounds.Intersection(area, hot);
-    }
-    if (!Contains(area, x, y))
+    if (!InSensitiveArea(x, y))
         return false;
     if (fFlags & k_OpaqueHit)
         return true;
