@@ -50,6 +50,36 @@ void VLGraphic::InvalidateBounds() {
         fOwner->Invalidate(fBounds);
 }
 
+bool VLGraphic::InSensitiveArea(long x, long y) const {
+    TRect area = fBounds;
+    if (HasHotRect()) {
+        TRect hot(fBounds.x + fHotRect.x, fBounds.y + fHotRect.y, fHotRect.width, fHotRect.height);
+        fBounds.Intersection(area, hot);
+    }
+    return PointInRect(area, x, y);
+}
+
+void VLGraphic::KillVisible() {
+    if (!IsVisible())
+        return;
+    ClearState(kMediumVisible);
+    if (fOwner) {
+        fOwner->Invalidate(fBounds);
+        if (MouseInBounds())
+            RecomputeMouseOver();
+    }
+    RunScript(kKillAction);
+}
+
+void VLGraphic::HideAndDispose() {
+    if (!IsVisible())
+        return;
+    InvalidateBounds();
+    MarkHidden();
+    if (!(fFlags & k_DontDispose))
+        Unload();
+}
+
 void VLGraphic::RefileVisible(uint32_t bits, bool member) {
     if (!(bits & kMediumVisible))
         return;

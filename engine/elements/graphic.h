@@ -96,6 +96,14 @@ protected:
     bool MouseInBounds() const;
     // The bounds redrawn in the owner scene, when there is one.
     void InvalidateBounds();
+    // Whether (x, y) lies in the bounds and, with a hot rectangle, in its part of them.
+    bool InSensitiveArea(long x, long y) const;
+    // Kill of a graphic that draws nothing once hidden: when visible, off the screen at once
+    // (redrawn, the mouse-over graphic found again), then "kill".
+    void KillVisible();
+    // Hide that lets go of the loaded data: when visible, redrawn and hidden, then unloaded unless
+    // k_DontDispose is set.
+    void HideAndDispose();
 
     const char* fCursor = nullptr;
     TRect fBounds;

@@ -152,15 +152,7 @@ void VLPicture::Unload() {
 }
 
 void VLPicture::Kill() {
-    if (!IsVisible())
-        return;
-    ClearState(kMediumVisible);
-    if (fOwner) {
-        fOwner->Invalidate(fBounds);
-        if (MouseInBounds())
-            RecomputeMouseOver();
-    }
-    RunScript(kKillAction);
+    KillVisible();
 }
 
 void VLPicture::Show() {
@@ -177,12 +169,7 @@ void VLPicture::Show() {
 }
 
 void VLPicture::Hide() {
-    if (!IsVisible())
-        return;
-    InvalidateBounds();
-    MarkHidden();
-    if (!(fFlags & k_DontDispose))
-        Unload();
+    HideAndDispose();
 }
 
 TPoint VLPicture::GetPosition() const {
@@ -219,12 +206,7 @@ void VLPicture::ClearFlipY() {
 bool VLPicture::HitTest(long x, long y, const TPixel& key) {
     if (!IsLoaded() || !fBuffer)
         return false;
-    TRect area = fBounds;
-    if (HasHotRect()) {
-        TRect hot(fBounds.x + fHotRect.x, fBounds.y + fHotRect.y, fHotRect.width, fHotRect.height);
-        fBounds.Intersection(area, hot);
-    }
-    if (!PointInRect(area, x, y))
+    if (!InSensitiveArea(x, y))
         return false;
     if (fFlags & k_OpaqueHit)
         return true;
