@@ -33,18 +33,10 @@ inline const char* const kMissingFile = "Btn\\gone_btn_dn.plr";
 // Sizes that tell the pictures apart.
 inline const TPoint kUpSize{4, 3}, kDownSize{5, 4}, kOverSize{6, 2}, kClickOffSize{3, 5}, kClickOnSize{2, 6};
 
-class ButtonTest : public ElementTest {
+class ButtonTest : public MediaElementTest {
 protected:
     void SetUp() override {
-        ElementTest::SetUp();
-        fScreen = std::make_unique<ScopedScreenFormat>(2, true);
-        fSources = std::make_unique<GMSourceSet>();
-        fStage.fKey = TPixel::From16(0x07E0);
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvella-buttons-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern + "/";
-        std::filesystem::create_directories(fRoot + "Media/Btn");
-        SetMediaPath((fRoot + "Media\\").c_str());
+        MediaElementTest::SetUp();
         WritePicture("ok_btn_up.plr", kUpSize);
         WritePicture("ok_btn_dn.plr", kDownSize);
         WritePicture("ok_btn_in.plr", kOverSize);
@@ -52,23 +44,9 @@ protected:
         WritePicture("ok_btn_cn.plr", kClickOnSize);
         fScene = NewScene();
     }
-    void TearDown() override {
-        fScenes.clear();
-        std::error_code ec;
-        std::filesystem::remove_all(fRoot, ec);
-        SetMediaPath(nullptr);
-        fSources.reset();
-        fScreen.reset();
-        ElementTest::TearDown();
-    }
     // A solid red picture in the scene folder.
     void WritePicture(const std::string& name, TPoint size) {
-        GBuffer picture(TRect(0, 0, size.x, size.y), 32);
-        kittest::Paint(picture, [](int32_t, int32_t) { return 0xFFFF0000u; });
-        std::string path = fRoot + "Media/Btn/" + name;
-        TFile file(path.c_str(), kLocationAsGiven, 1, FourCC("PLNR"), FourCC("????"));
-        ASSERT_EQ(file.Open(), 1);
-        ASSERT_TRUE(PlanarExport().Export(&picture, &file, nullptr));
+        WritePlanar("Media/Btn/" + name, size.x, size.y, [](int32_t, int32_t) { return 0xFFFF0000u; });
     }
     void RemovePictures() { std::filesystem::remove_all(fRoot + "Media/Btn"); }
     // Names the button and logs its scripts under that name.
@@ -96,10 +74,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<ScopedScreenFormat> fScreen;
-    std::unique_ptr<GMSourceSet> fSources;
     std::vector<std::unique_ptr<Recorder>> fExtra;
-    std::string fRoot;
     TScene* fScene = nullptr;
 };
 

@@ -5,10 +5,21 @@
 
 #include "engine/core/application.h"
 #include "engine/core/event.h"
+#include "engine/core/file.h"
+#include "engine/core/media_path.h"
 #include "engine/core/scene.h"
 #include "engine/core/test_graphic.h"
+#include "engine/display/pixel_test_support.h"
 #include "engine/display/stage_test_support.h"
 #include "engine/elements/graphic.h"
+#include "picturekit/gbuffer.h"
+#include "picturekit/planar_export.h"
+#include "picturekit/source_set.h"
+#include "picturekit/test_pixels.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -155,6 +166,56 @@ protected:
     TestApp* fApp = nullptr;
     std::vector<std::unique_ptr<TScene>> fScenes;
     Scripts fScripts;
+};
+
+// An element test with a scratch folder holding Media and Fast, on a 5-6-5 screen whose key is
+// green, with the picture sources registered so that pictures are read as in the program.
+class MediaElementTest : public ElementTest {
+protected:
+    explicit MediaElementTest(bool withDevice = false) : fWithDevice(withDevice) {}
+    void SetUp() override {
+        ElementTest::SetUp();
+        fScreen = std::make_unique<ScopedScreenFormat>(2, true, fWithDevice);
+        fSources = std::make_unique<GMSourceSet>();
+        // The probe's key was packed before the screen became 5-6-5.
+        fStage.fKey = TPixel::From16(0x07E0);
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvella-elements-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern + "/";
+        // The folders exist first: a path to a missing folder is taken as relative to the program's.
+        std::filesystem::create_directories(fRoot + "Media");
+        std::filesystem::create_directories(fRoot + "Fast");
+        SetMediaPath((fRoot + "Media\\").c_str());
+        SetFastPath((fRoot + "Fast\\").c_str());
+    }
+    void TearDown() override {
+        fScenes.clear();
+        std::error_code ec;
+        std::filesystem::remove_all(fRoot, ec);
+        SetMediaPath(nullptr);
+        SetFastPath(nullptr);
+        fSources.reset();
+        fScreen.reset();
+        ElementTest::TearDown();
+    }
+    // A planar picture file below the scratch folder (slashes in relative).
+    void WritePlanar(const std::string& relative, int32_t w, int32_t h,
+                     std::function<uint32_t(int32_t, int32_t)> at) {
+        std::filesystem::path path = fRoot + relative;
+        std::filesystem::create_directories(path.parent_path());
+        GBuffer picture(TRect(0, 0, w, h), 32);
+        kittest::Paint(picture, at);
+        TFile file(path.string().c_str(), kLocationAsGiven, 1, FourCC("PLNR"), FourCC("????"));
+        ASSERT_EQ(file.Open(), 1);
+        ASSERT_TRUE(PlanarExport().Export(&picture, &file, nullptr));
+    }
+
+    std::string fRoot;
+
+private:
+    bool fWithDevice;
+    std::unique_ptr<ScopedScreenFormat> fScreen;
+    std::unique_ptr<GMSourceSet> fSources;
 };
 
 } // namespace elementtest

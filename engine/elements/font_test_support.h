@@ -69,8 +69,8 @@ inline Bytes Frames(const std::vector<Glyph>& glyphs) {
     return b;
 }
 
-// A version 1 sprite file of the glyphs (with the one path the reader asks for); declared is the frame count its info chunk gives (the
-// number of glyphs when negative).
+// A version 1 sprite file of the glyphs (with the one path the reader asks for); declared is the frame count
+// its info chunk gives (the number of glyphs when negative).
 inline Bytes SpriteFont(const std::vector<Glyph>& glyphs, int64_t declared = -1) {
     spritetest::SpriteFile f;
     f.SetVersion(1);

@@ -29,45 +29,17 @@ uint32_t Sample(int32_t x, int32_t y) {
     return (x == 3 && y == 2) ? kBlue : kRed;
 }
 
-class PictureTest : public ElementTest {
+class PictureTest : public MediaElementTest {
 protected:
+    PictureTest() : MediaElementTest(true) {}
     void SetUp() override {
-        ElementTest::SetUp();
-        fScreen = std::make_unique<ScopedScreenFormat>(2, true, true);
-        fSources = std::make_unique<GMSourceSet>();
-        // The probe's key was packed before the screen became 5-6-5.
-        fStage.fKey = TPixel::From16(kKey16);
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvella-elements-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern + "/";
-        // The folders exist first: a path to a missing folder is taken as relative to the program's.
-        std::filesystem::create_directories(fRoot + "Media");
-        std::filesystem::create_directories(fRoot + "Fast");
-        SetMediaPath((fRoot + "Media\\").c_str());
-        SetFastPath((fRoot + "Fast\\").c_str());
+        MediaElementTest::SetUp();
         Write("Media/Pics/sample.plr", 4, 3, Sample);
         fScene = NewScene();
     }
-    void TearDown() override {
-        fScenes.clear();
-        std::error_code ec;
-        std::filesystem::remove_all(fRoot, ec);
-        SetMediaPath(nullptr);
-        SetFastPath(nullptr);
-        fSources.reset();
-        fScreen.reset();
-        ElementTest::TearDown();
-    }
-    // A planar picture file below the scratch folder (slashes in relative).
     void Write(const std::string& relative, int32_t w, int32_t h,
                std::function<uint32_t(int32_t, int32_t)> at) {
-        std::filesystem::path path = fRoot + relative;
-        std::filesystem::create_directories(path.parent_path());
-        GBuffer picture(TRect(0, 0, w, h), 32);
-        kittest::Paint(picture, at);
-        TFile file(path.string().c_str(), kLocationAsGiven, 1, FourCC("PLNR"), FourCC("????"));
-        ASSERT_EQ(file.Open(), 1);
-        ASSERT_TRUE(PlanarExport().Export(&picture, &file, nullptr));
+        WritePlanar(relative, w, h, std::move(at));
     }
     void Remove(const std::string& relative) { std::filesystem::remove(fRoot + relative); }
     VLPicture* Picture(const std::string& name, long x, long y, uint32_t flags = 0,
@@ -104,9 +76,6 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    std::unique_ptr<ScopedScreenFormat> fScreen;
-    std::unique_ptr<GMSourceSet> fSources;
-    std::string fRoot;
     TScene* fScene = nullptr;
 };
 
