@@ -1,7 +1,7 @@
 // Finding the importer for a file, and the checks every importer shares.
 #include "host/image_codecs.h"
 
-#include "engine/core/fourcc.h"
+#include "host/fourcc.h"
 #include "host/codecs/importers.h"
 
 #include <cstdio>

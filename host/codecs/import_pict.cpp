@@ -1,6 +1,6 @@
 // PICT import: a reader of the picture's raster opcodes (bit maps, pixel maps, direct bits and
 // QuickTime JPEG). Vector drawing is skipped; a picture made only of it is refused.
-#include "engine/core/fourcc.h"
+#include "host/fourcc.h"
 #include "host/codecs/importers.h"
 
 #include <algorithm>
