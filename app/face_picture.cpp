@@ -104,34 +104,21 @@ void GMFacePictureController::CreateLayers() {
     }
 }
 
-void GMFacePictureController::SetScaledFace(GBuffer* source, double scale) {
+GBuffer* MakeScaledCopy(GBuffer* source, double scale) {
     if (!source || !(scale > 0.0) || !source->HasStorage())
-        return;
-    GMBufferLayer* layer = GetBufferLayer(kFacePhotoLayer);
-    if (!layer)
-        return;
-    int32_t oldWidth = 0;
-    int32_t oldHeight = 0;
-    if (GBuffer* old = layer->GetBuffer()) {
-        oldWidth = old->GetWidth();
-        oldHeight = old->GetHeight();
-    }
-    TPoint position;
-    layer->GetPosition(position);
-
-    // In double precision: a side below one pixel or past the kit's cap leaves the face as it was.
+        return nullptr;
+    // In double precision: a side below one pixel or past the kit's cap gives nothing.
     const double width = std::trunc(source->GetWidth() * scale);
     const double height = std::trunc(source->GetHeight() * scale);
-    if (!(width >= 1.0 && height >= 1.0 && width <= kMaxPictureSide && height <= kMaxPictureSide))
-        return;
-    if (!PictureSizeWithin((int64_t)width, (int64_t)height))
-        return;
+    if (!(width >= 1.0 && height >= 1.0 && width <= kMaxPictureSide && height <= kMaxPictureSide) ||
+        !PictureSizeWithin((int64_t)width, (int64_t)height))
+        return nullptr;
     const TRect& sb = source->GetBounds();
     const TRect newRect(sb.x, sb.y, (int32_t)width, (int32_t)height);
     auto* scaled = new GBuffer(newRect, source->GetDepth());
     if (!scaled->HasStorage()) {
         delete scaled;
-        return;
+        return nullptr;
     }
     if (scale < 1.0) {
         GShrinkFilter shrink;
@@ -141,9 +128,27 @@ void GMFacePictureController::SetScaledFace(GBuffer* source, double scale) {
     } else {
         source->CopyTo(*scaled, sb, newRect, 0);
     }
+    return scaled;
+}
+
+void GMFacePictureController::SetScaledFace(GBuffer* source, double scale) {
+    GMBufferLayer* layer = GetBufferLayer(kFacePhotoLayer);
+    if (!layer)
+        return;
+    GBuffer* scaled = MakeScaledCopy(source, scale);
+    if (!scaled)
+        return;
+    int32_t oldWidth = 0;
+    int32_t oldHeight = 0;
+    if (GBuffer* old = layer->GetBuffer()) {
+        oldWidth = old->GetWidth();
+        oldHeight = old->GetHeight();
+    }
+    TPoint position;
+    layer->GetPosition(position);
     SetLayer11Buffer(scaled);
-    position.x -= (newRect.width - oldWidth) / 2;
-    position.y -= (newRect.height - oldHeight) / 2;
+    position.x -= (scaled->GetWidth() - oldWidth) / 2;
+    position.y -= (scaled->GetHeight() - oldHeight) / 2;
     layer->SetPosition(position);
     Refresh();
     delete scaled;

@@ -49,6 +49,11 @@ private:
     long fNextEditId;
 };
 
+// A new buffer of source at scale (box-averaged below 1, copied or stretched from 1 on), with
+// source's origin; null for no source, a scale of 0 or below, or a side below one pixel or past
+// the kit's picture cap.
+GBuffer* MakeScaledCopy(GBuffer* source, double scale);
+
 class GMFacePictureController : public LayerPictureController<GMFacePictureDefines> {
 public:
     // Creates the layer table when the picture has no layer; in every case the picture starts
