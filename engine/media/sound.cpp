@@ -102,8 +102,11 @@ void VLSound::Kill() {
 void VLSound::Unload() {
     if (!IsLoaded())
         return;
-    if (IsPlaying())
+    if (IsPlaying()) {
         fPlayer->Stop();
+        // Nothing is left to idle for.
+        ClearFlags(k_WantsIdle);
+    }
     delete fPlayer;
     fPlayer = nullptr;
     ClearState(kPaused);

@@ -32,7 +32,8 @@ inline void PutBE(Bytes& b, uint32_t v, int n) {
 }
 
 inline void PutTag(Bytes& b, const char* tag) {
-    b.insert(b.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(tag[i]));
 }
 
 // A chunk with its header; an odd payload gets its pad byte.
