@@ -13,12 +13,17 @@ function(corvella_sources target dir)
     endif()
 endfunction()
 
-# Builds the tests of DIR into one program NAME linked with the given libraries.
+# Builds the tests of DIR into one program NAME linked with the given libraries. Tests that start
+# threads sit in NAME_thread_test.cpp files; the tsan build takes those alone (a folder may have none).
 function(corvella_tests name dir)
     if(NOT CORVELLA_TESTS)
         return()
     endif()
-    file(GLOB _t CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    if(CORVELLA_TSAN)
+        file(GLOB _t CONFIGURE_DEPENDS ${dir}/*_thread_test.cpp)
+    else()
+        file(GLOB _t CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    endif()
     if(NOT _t)
         return()
     endif()

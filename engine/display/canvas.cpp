@@ -10,7 +10,7 @@
 #include "engine/core/media_path.h"
 #include "engine/display/dib.h"
 #include "host/dialogs.h"
-#include "host/metafile.h"
+#include "host/draw/metafile.h"
 #include "host/print.h"
 #include "picturekit/import_dialog_frame.h"
 

@@ -10,7 +10,7 @@
 // does not know.
 #pragma once
 
-#include "host/raster.h"
+#include "host/draw/raster.h"
 
 #include <cstdint>
 #include <span>

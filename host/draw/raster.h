@@ -6,7 +6,7 @@
 // whether dash gaps, hatch gaps and text cells are painted in the background colour.
 #pragma once
 
-#include "host/raster_region.h"
+#include "host/draw/raster_region.h"
 #include "host/screen_palette.h"
 #include "host/surface.h"
 

@@ -5,7 +5,7 @@
 // width the sum of the hinted advances without kerning.
 #pragma once
 
-#include "host/raster.h"
+#include "host/draw/raster.h"
 
 #include <cstdint>
 #include <memory>

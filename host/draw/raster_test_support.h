@@ -2,7 +2,7 @@
 // '.' for the key green it starts in, '#' black, 'w' white, 'r' red, 'b' blue, '?' anything else.
 #pragma once
 
-#include "host/raster.h"
+#include "host/draw/raster.h"
 
 #include <string>
 #include <vector>

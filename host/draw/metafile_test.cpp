@@ -1,7 +1,7 @@
-#include "host/metafile.h"
+#include "host/draw/metafile.h"
 
-#include "host/metafile_test_support.h"
-#include "host/raster_test_support.h"
+#include "host/draw/metafile_test_support.h"
+#include "host/draw/raster_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "host/fonts.h"
+#include "host/draw/fonts.h"
 
-#include "host/raster_test_support.h"
+#include "host/draw/raster_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "host/raster.h"
+#include "host/draw/raster.h"
 
-#include "host/fonts.h"
+#include "host/draw/fonts.h"
 
 #include <algorithm>
 #include <cmath>

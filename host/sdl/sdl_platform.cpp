@@ -1,7 +1,6 @@
-// The desktop backend on SDL2: one window showing the logical 640x480 screen through one
-// streaming texture (only the changed rows are uploaded), windowed or as desktop full screen
-// letterboxed at whole-number scales when they fit; its events turned into Win32-meaning
-// messages on the shared queue, the SDL clock and SDL's message boxes.
+// The SDL backend's platform part: the one window, its events turned into Win32-meaning messages
+// on the shared queue, keys as virtual-key codes, the SDL clock and SDL's message boxes. What the
+// window shows is the presenter's (sdl_presenter.cpp).
 #include "host/backend.h"
 #include "host/clock.h"
 #include "host/dialogs.h"
@@ -9,6 +8,7 @@
 #include "host/input.h"
 #include "host/process.h"
 #include "host/screen.h"
+#include "host/sdl/sdl_presenter.h"
 #include "host/window.h"
 
 #include <SDL.h>
@@ -25,12 +25,6 @@ namespace {
 struct SdlState {
     bool open = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    Uint32 textureFormat = 0;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    bool firstFrameWritten = false;
     Window* owner = nullptr;
     bool dropping = false;
     std::vector<std::string> dropped;
@@ -122,125 +116,11 @@ int ButtonKey(uint8_t button) {
     }
 }
 
-void Render() {
-    SdlState& s = State();
-    if (!s.renderer)
-        return;
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    if (s.texture)
-        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-    SDL_RenderPresent(s.renderer);
-}
-
-// Letterboxed at the logical size; whole-number scales only when the output holds one.
-void UpdateScaling() {
-    SdlState& s = State();
-    if (!s.renderer)
-        return;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(s.renderer, &w, &h);
-    SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(s.renderer, w >= kScreenWidth && h >= kScreenHeight ? SDL_TRUE : SDL_FALSE);
-}
-
-Uint32 TextureFormat(const PixelFormat& f) {
-    if (f.paletteIndexed)
-        return 0;
-    switch (f.bitCount) {
-    case 16:
-        return f.greenMask == 0x7E0 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-    case 24:
-        return SDL_PIXELFORMAT_BGR24;
-    case 32:
-        return SDL_PIXELFORMAT_RGB888;
-    default:
-        return 0;
-    }
-}
-
-// With CORVELLA_FIRST_FRAME set, the first presented frame goes to that file as a binary PPM, so a
-// test can see what the desktop showed.
-void WriteFirstFrame(const uint8_t* bits, int32_t pitch, int32_t width, int32_t height,
-                     const PixelFormat& f) {
-    SdlState& s = State();
-    const char* path = std::getenv("CORVELLA_FIRST_FRAME");
-    if (s.firstFrameWritten || !path || !*path || f.bitCount != 16)
-        return;
-    s.firstFrameWritten = true;
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return;
-    std::fprintf(file, "P6\n%d %d\n255\n", int(width), int(height));
-    std::vector<uint8_t> row(size_t(width) * 3);
-    bool is565 = f.greenMask == 0x7E0;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* p = bits + size_t(y) * size_t(pitch);
-        for (int32_t x = 0; x < width; ++x) {
-            unsigned v = unsigned(p[2 * x] | (p[2 * x + 1] << 8));
-            unsigned r = is565 ? (v >> 11) & 31 : (v >> 10) & 31;
-            unsigned g = is565 ? (v >> 5) & 63 : ((v >> 5) & 31) << 1;
-            unsigned b = v & 31;
-            row[size_t(x) * 3] = uint8_t((r << 3) | (r >> 2));
-            row[size_t(x) * 3 + 1] = uint8_t((g << 2) | (g >> 4));
-            row[size_t(x) * 3 + 2] = uint8_t((b << 3) | (b >> 2));
-        }
-        std::fwrite(row.data(), 1, row.size(), file);
-    }
-    std::fclose(file);
-}
-
-class SdlScreen final : public ScreenDriver {
-public:
-    void Present(const uint8_t* bits, int32_t pitch, int32_t width, int32_t height, const PixelFormat& format,
-                 int32_t top, int32_t bottom) override {
-        SdlState& s = State();
-        if (!s.renderer)
-            return;
-        Uint32 want = TextureFormat(format);
-        if (!want)
-            return;
-        if (!s.texture || s.textureFormat != want || s.textureWidth != width || s.textureHeight != height) {
-            if (s.texture)
-                SDL_DestroyTexture(s.texture);
-            s.texture = SDL_CreateTexture(s.renderer, want, SDL_TEXTUREACCESS_STREAMING, width, height);
-            s.textureFormat = want;
-            s.textureWidth = width;
-            s.textureHeight = height;
-            top = 0;
-            bottom = height;
-        }
-        if (!s.texture)
-            return;
-        SDL_Rect rows{0, top, width, bottom - top};
-        SDL_UpdateTexture(s.texture, &rows, bits + size_t(top) * size_t(pitch), pitch);
-        Render();
-        WriteFirstFrame(bits, pitch, width, height, format);
-    }
-
-    bool SetFullScreen(bool on) override {
-        SdlState& s = State();
-        if (!s.window)
-            return false;
-        if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-            return false;
-        UpdateScaling();
-        return true;
-    }
-};
-
-SdlScreen sScreen;
-
 void CloseWindow() {
     SdlState& s = State();
-    if (s.texture)
-        SDL_DestroyTexture(s.texture);
-    s.texture = nullptr;
-    if (s.renderer)
-        SDL_DestroyRenderer(s.renderer);
+    sdl::ClosePresenter();
     if (s.window)
         SDL_DestroyWindow(s.window);
-    s.renderer = nullptr;
     s.window = nullptr;
     s.owner = nullptr;
 }
@@ -294,11 +174,11 @@ void Translate(const SDL_Event& e) {
             PostMessage(s.owner, kWM_ACTIVATEAPP, 0, 0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            Render();
+            sdl::Redraw();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            UpdateScaling();
-            Render();
+            sdl::UpdateScaling();
+            sdl::Redraw();
             break;
         default:
             break;
@@ -386,12 +266,12 @@ void BeforeNativeDialog() {
     SdlState& s = State();
     sFullScreenBeforeDialog = s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (sFullScreenBeforeDialog)
-        sScreen.SetFullScreen(false);
+        sdl::Presenter().SetFullScreen(false);
 }
 
 void AfterNativeDialog() {
     if (sFullScreenBeforeDialog)
-        sScreen.SetFullScreen(true);
+        sdl::Presenter().SetFullScreen(true);
     sFullScreenBeforeDialog = false;
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
@@ -425,7 +305,7 @@ bool OpenBackend(std::string& error) {
         return false;
     }
     s.open = true;
-    SetScreenDriver(&sScreen);
+    SetScreenDriver(&sdl::Presenter());
     SetNativeDialogHooks(BeforeNativeDialog, AfterNativeDialog);
     return true;
 }
@@ -454,11 +334,7 @@ Window* CreateWindow(const char* title, WindowProc proc, int width, int height) 
                                     width * scale, height * scale, 0);
         if (!s.window)
             return nullptr;
-        s.renderer = SDL_CreateRenderer(s.window, -1, 0);
-        if (!s.renderer)
-            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-        UpdateScaling();
-        Render();
+        sdl::OpenPresenter(s.window);
     }
     Window* window = backend::NewWindow(title, proc, width, height);
     if (!s.owner)

@@ -1,4 +1,4 @@
-#include "host/fonts.h"
+#include "host/draw/fonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,4 +1,4 @@
-#include "host/raster_region.h"
+#include "host/draw/raster_region.h"
 
 #include <algorithm>
 
