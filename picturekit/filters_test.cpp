@@ -188,7 +188,7 @@ TEST(InPlaceFilters, ColorMaskAlphaScaleAndFill) {
     EXPECT_EQ(Get(*f, 2, 1), 0x12345678u);
 }
 
-TEST(HLS, SpecifiedConversions) {
+TEST(HLS, KnownColoursConvertToTheirHueLightnessSaturationAndBack) {
     struct Case {
         long rgb[3], hls[3], back[3];
     } cases[] = {
