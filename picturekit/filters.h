@@ -171,6 +171,8 @@ uint32_t OverPixel(uint32_t dest, uint32_t src);
 // "Over" of count source pixels onto count destination pixels: the fast form, bit-exact with
 // OverPixel; and the reference loop it is checked against.
 void OverRow(uint32_t* dest, const uint32_t* src, long count);
+// The fast form four pixels a step, which OverRow runs where the processor has no AVX2.
+void OverRow4(uint32_t* dest, const uint32_t* src, long count);
 void OverRowReference(uint32_t* dest, const uint32_t* src, long count);
 
 } // namespace picturekit
