@@ -50,6 +50,8 @@ struct Worn {
     uint32_t colour;
     int32_t x, y, w, h;
     std::function<void(Image&, uint32_t)> draw;
+    // Small things are shown enlarged in their thumbnail: this part of the picture, without the face.
+    int32_t cropX = 0, cropY = 0, cropW = 0, cropH = 0;
 };
 
 void WriteWorn(FileSet& set, const std::string& stem, const std::string& index,
@@ -61,7 +63,9 @@ void WriteWorn(FileSet& set, const std::string& stem, const std::string& index,
         Image pic(it.w, it.h);
         it.draw(pic, it.colour);
         set.Alpha(Num(stem.c_str(), id, ".plr"), pic);
-        set.Keyed(Num(stem.c_str(), id, "_t.plr"), WornThumbnail(pic, it.x, it.y, tile));
+        set.Keyed(Num(stem.c_str(), id, "_t.plr"),
+                  it.cropW ? Thumbnail(pic.Crop(it.cropX, it.cropY, it.cropW, it.cropH), tile)
+                           : WornThumbnail(pic, it.x, it.y, tile));
         set.Keyed(Num(stem.c_str(), id, "_n.plr"), Nameplate(it.name, it.colour));
         char line[256];
         std::snprintf(line, sizeof line, "%d,%s\\%s,%s\\%s,%d,%d,%s\\%s\r\n", id, folder.c_str(),
@@ -344,6 +348,15 @@ void MakeJewelry(FileSet& set) {
              }
          }},
     };
+    for (Worn& w : items) {
+        if (w.h == 70) { // earrings: the left one
+            w.cropX = 0, w.cropY = 4, w.cropW = 40, w.cropH = 66;
+        } else if (w.y == 10) { // the tiara
+            w.cropX = 0, w.cropY = 0, w.cropW = 170, w.cropH = 50;
+        } else { // necklaces
+            w.cropX = 0, w.cropY = 0, w.cropW = 170, w.cropH = 60;
+        }
+    }
     WriteWorn(set, "jewel", "jewelry.idx", items, Rgb(0xFFF3D8), "Jewelry");
 }
 
@@ -361,19 +374,20 @@ struct HairStyle {
 Image HairPicture(const HairStyle& s) {
     Image img(kWidth, kHeight);
     const Distance hair = s.shape();
-    const Distance faceHole = Intersect(Ellipse(kCx, kCy + 8, kRx - 6, kRy - 4), Below(s.fringe));
+    // The bare face: the face oval below a fringe that curves down towards the temples.
+    const Distance faceHole =
+        Subtract(Ellipse(kCx, kCy + 8, kRx - 6, kRy - 4), Ellipse(kCx, s.fringe - 46, kRx + 20, 52));
     const Distance drawn = Subtract(hair, faceHole);
     img.FillShapeWith(drawn, [&](double x, double y) {
         const double shine = 0.18 * std::exp(-std::pow((x - kCx + 30) / 40, 2) - std::pow((y - 60) / 30, 2));
         return Shade(Mix(Shade(s.colour, 0.15), Shade(s.colour, -0.2), y / kHeight), shine);
     });
-    // Strands: thin darker curves inside the hair.
-    Random rnd(uint32_t(s.colour));
+    // Strands fanning out from the parting, drawn only on the hair itself.
     Image strands(kWidth, kHeight);
-    for (int i = 0; i < 28; ++i) {
-        const double x0 = rnd.Range(20, 244), y0 = rnd.Range(20, 200);
-        strands.FillShape(Capsule(x0, y0, x0 + rnd.Range(-14, 14), y0 + rnd.Range(20, 60), 0.8),
-                          WithAlpha(Shade(s.colour, -0.45), 150));
+    for (int i = -9; i <= 9; ++i) {
+        const double x0 = kCx + i * 4, y0 = 36;
+        const double x1 = kCx + i * 15, y1 = 120 + std::abs(i) * 9;
+        strands.FillShape(Capsule(x0, y0, x1, y1, 0.7), WithAlpha(Shade(s.colour, -0.4), 130));
     }
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x)
@@ -740,7 +754,9 @@ void MakeScenes(FileSet& set) {
         ++id;
         const Image pic = ScenePicture(s);
         set.Opaque(Num("scene", id, ".plr"), pic);
-        Image thumb = pic.Scaled(64, 41);
+        Image withFace = pic;
+        face::Draw(withFace, s.faceX - 53, s.faceY - 60, 0.4, Rgb(0xF1C7A4)); // the thumbnail shows a face
+        Image thumb = withFace.Scaled(64, 41);
         Image tile(64, 51);
         tile.FillShape(RoundRect(0, 0, 64, 51, 6), Rgb(0x0F5553));
         tile.Draw(thumb, 0, 5);

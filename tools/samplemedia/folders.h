@@ -50,6 +50,8 @@ constexpr double kEyeY = 138, kEyeLeft = 96, kEyeRight = 168;
 constexpr double kLipY = 228;
 // Draws a simple friendly face (for thumbnails, posters and the feature pictures).
 void Draw(Image& img, double x, double y, double scale, uint32_t skin);
+// The same face with long hair around it, for the scenes' decorations.
+void DrawWithHair(Image& img, double x, double y, double scale, uint32_t skin, uint32_t hair);
 } // namespace face
 
 } // namespace samplemedia

@@ -31,6 +31,19 @@ void Draw(Image& img, double x, double y, double s, uint32_t skin) {
     img.FillShape(Capsule(X(kCx - 22), Y(kLipY), X(kCx + 22), Y(kLipY), 0.9 * s), Rgb(0x8A2A36));
 }
 
+void DrawWithHair(Image& img, double x, double y, double s, uint32_t skin, uint32_t hair) {
+    auto X = [&](double v) { return x + v * s; };
+    auto Y = [&](double v) { return y + v * s; };
+    img.FillShape(Union(Ellipse(X(kCx), Y(kCy - 8), (kRx + 20) * s, (kRy + 8) * s),
+                        RoundRect(X(kCx - 108), Y(kCy), 216 * s, 150 * s, 50 * s)),
+                  Shade(hair, -0.15));
+    Draw(img, x, y, s, skin);
+    // The fringe: the top of the head down to a curve over the forehead.
+    img.FillShape(Subtract(Ellipse(X(kCx), Y(kCy - 14), (kRx + 12) * s, (kRy - 2) * s),
+                           Ellipse(X(kCx), Y(kCy + 62), (kRx + 40) * s, 128 * s)),
+                  hair);
+}
+
 } // namespace face
 
 void MakeSplash(FileSet& set) {
@@ -43,7 +56,7 @@ void MakeSplash(FileSet& set) {
                                   320 + 420 * std::cos(b), 200 + 420 * std::sin(b)}),
                          0x18FFFFFF);
     }
-    face::Draw(splash, 230, 215, 0.68, Rgb(0xF3C9A8));
+    face::DrawWithHair(splash, 230, 215, 0.68, Rgb(0xF3C9A8), Rgb(0x8A4A2A));
     splash.DrawTextCentred(322, 122, "Corvella", Serif(72, true), 0x60000000);
     splash.DrawTextCentred(320, 120, "Corvella", Serif(72, true), p.accent);
     splash.DrawTextCentred(320, 178, "the virtual makeover studio", Serif(22), Rgb(0xFFFFFF));

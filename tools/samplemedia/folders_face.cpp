@@ -88,23 +88,27 @@ void BucketIcon(Image& img, uint32_t ink) {
 IconPainter RotateIcon(bool clockwise) {
     return [clockwise](Image& img, uint32_t ink) {
         const double w = img.Width(), h = img.Height(), cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.28;
-        img.FillShape(
+        Image art(img.Width(), img.Height());
+        // Three quarters of a ring with the arrow head at its open end, turning clockwise.
+        art.FillShape(
             Subtract(Ring(cx, cy, r, 3.5), Polygon({cx, cy, cx + 2 * r, cy - 2 * r, cx + 2 * r, cy})), ink);
-        const double tx = cx + r, ty = cy;
-        const double dir = clockwise ? 1 : -1;
-        img.FillShape(Polygon({tx - 5, ty - 1 * dir, tx + 5, ty - 1 * dir, tx, ty + 6 * dir}), ink);
+        art.FillShape(Polygon({cx + r - 5, cy - 1, cx + r + 5, cy - 1, cx + r, cy + 6}), ink);
+        for (int32_t y = 0; y < img.Height(); ++y)
+            for (int32_t x = 0; x < img.Width(); ++x)
+                img.Blend(x, y, art.At(clockwise ? x : img.Width() - 1 - x, y));
     };
 }
 
 // The panel background of the mask road: 465 x 442 with the view's well and a hint.
 Image PanelBackground(const Palette& p, const std::string& title, const std::string& hint, uint32_t seed) {
-    Image img = Background(465, 442, p, title, seed);
+    Image img = Background(465, 442, p, "", seed);
+    img.DrawText(16, 8, title, Serif(20, true), 0x50000000);
+    img.DrawText(15, 7, title, Serif(20, true), p.accent);
     Well(img, 47, 70, 264, 314, p);
-    std::vector<std::string> lines = WrapText(hint, Sans(11), 420);
-    double y = 42;
-    for (const std::string& line : lines) {
-        img.DrawText(22, int32_t(y), line, Sans(11), p.ink);
-        y += 14;
+    double y = 36;
+    for (const std::string& line : WrapText(hint, Sans(10), 430)) {
+        img.DrawText(16, int32_t(y), line, Sans(10), p.ink);
+        y += 13;
     }
     // A thin border all round the panel.
     img.FillShape(Subtract(RoundRect(0, 0, 465, 442, 0), RoundRect(2, 2, 461, 438, 0)),

@@ -62,7 +62,7 @@ void MakeMainMenu(FileSet& set) {
     bg.DrawText(352, 18, "Corvella", Serif(54, true), 0x50000000);
     bg.DrawText(350, 16, "Corvella", Serif(54, true), p.accent);
     bg.DrawText(356, 86, "Choose where to go", Sans(15, true), Rgb(0xFFFFFF));
-    face::Draw(bg, 420, 140, 0.55, Rgb(0xF1C7A4));
+    face::DrawWithHair(bg, 420, 140, 0.55, Rgb(0xF1C7A4), Rgb(0xE0B860));
     Well(bg, 108, 5, 176, 112, p);                                          // the idle movie
     Well(bg, 0, 256, 160, 120, p);                                          // the introduction movie
     bg.FillShape(RoundRect(70, 386, 570, 92, 18), WithAlpha(p.plate, 120)); // behind the buttons

@@ -352,7 +352,8 @@ Image TipPage(const Palette& p, const Topic& topic, int t, int page, int pages) 
     for (int i = 0; i < 6; ++i)
         img.FillShape(Circle(cx + rnd.Range(-50, 50), cy + rnd.Range(-50, 50), rnd.Range(8, 20)),
                       WithAlpha(Hsl(rnd.Range(0, 360), 0.6, 0.7), 160));
-    face::Draw(img, cx - 132 * 0.35, cy - 150 * 0.35 - 6, 0.35, Rgb(0xF1C7A4));
+    face::DrawWithHair(img, cx - 132 * 0.35, cy - 150 * 0.35 - 6, 0.35, Rgb(0xF1C7A4),
+                       Hsl(t * 47, 0.5, 0.35));
     double y = 248;
     for (const std::string& line : WrapText(topic.pages[size_t(page - 1)], Sans(16), 330)) {
         img.DrawTextCentred(188, y, line, Sans(16), p.ink);
