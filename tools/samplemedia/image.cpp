@@ -6,7 +6,7 @@
 #include <memory>
 #include <tuple>
 
-#include "host/fonts.h"
+#include "host/draw/fonts.h"
 
 namespace samplemedia {
 
