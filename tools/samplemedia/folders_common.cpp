@@ -7,6 +7,7 @@
 
 #include "host/codecs/jpeg_compress.h"
 #include "tools/samplemedia/folders.h"
+#include "tools/samplemedia/movies.h"
 #include "tools/samplemedia/photo.h"
 #include "tools/samplemedia/sound.h"
 
@@ -68,6 +69,7 @@ void MakeSplash(FileSet& set) {
     backdrop.DrawTextCentred(320, 60, "Corvella presents", Serif(26, true), p.accent);
     backdrop.DrawTextCentred(320, 380, "Click or press a key to go on", Sans(14), Rgb(0xFFFFFF));
     set.Opaque("backdrop.plr", backdrop);
+    AddMovie(set, "ZOV.mov", MovieKind::kLogo, 320, 240);
 }
 
 namespace {
@@ -225,6 +227,15 @@ void MakeCDAudio(FileSet& set) {
     for (int track = 2; track <= 6; ++track) {
         std::vector<float> samples = sound::Tune(track - 2);
         char name[40];
+        if (track == 4) { // one track of the disc is FLAC, the others WAVE
+            std::snprintf(name, sizeof name, "CDAudio/track%02d.flac", track);
+            std::string error;
+            Bytes flac = Flac(samples, sound::kRate, 2, &error);
+            if (flac.empty())
+                set.Fail(std::string("cannot make ") + name + ": " + error);
+            set.AddBeside(name, std::move(flac));
+            continue;
+        }
         std::snprintf(name, sizeof name, "CDAudio/track%02d.wav", track);
         set.AddBeside(name, WaveFile(samples, sound::kRate, 2, 16));
     }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "tools/samplemedia/folders.h"
+#include "tools/samplemedia/movies.h"
 
 namespace samplemedia {
 
@@ -159,6 +160,7 @@ void MakeFaceMenu(FileSet& set) {
     bg.DrawText(14, 190, "Choose a category above,", Sans(11), p.ink);
     bg.DrawText(14, 204, "then an item in the strip.", Sans(11), p.ink);
     set.Opaque("beauty.plr", bg);
+    AddMovie(set, "beauty.mov", MovieKind::kBeauty, 148, 107);
     set.Keyed("playmovie.plr", MoviePoster(148, 107, p, "Play movie"));
     set.Alpha("bs_mask.plr", Frame(148, 107, p, 5));
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "tools/samplemedia/folders.h"
+#include "tools/samplemedia/movies.h"
 
 namespace samplemedia {
 
@@ -68,6 +69,8 @@ void MakeMainMenu(FileSet& set) {
     bg.FillShape(RoundRect(70, 386, 570, 92, 18), WithAlpha(p.plate, 120)); // behind the buttons
     set.Opaque("main.plr", bg);
 
+    AddMovie(set, "main.mov", MovieKind::kIntro, 160, 120);
+    AddMovie(set, "main_idle.mov", MovieKind::kIdle, 176, 112);
     set.Keyed("playmovie.plr", MoviePoster(160, 120, p, "Play the introduction"));
     set.Alpha("mm_mask.plr", Frame(160, 120, p, 5));
 
@@ -152,6 +155,7 @@ void MakeSceneMenu(FileSet& set) {
     bg.DrawText(10, 280, "Pick a scene", Sans(12, true), p.ink);
     bg.DrawText(10, 296, "from the strip", Sans(12), p.ink);
     set.Opaque("scene.plr", bg);
+    AddMovie(set, "fashion.mov", MovieKind::kFashion, 120, 90);
     set.Keyed("playmovie.plr", MoviePoster(120, 90, p, "Play movie"));
     set.Alpha("cv_mask.plr", Frame(120, 90, p, 4));
     set.Keyed("color_track.plr", Track(200, 20, p));

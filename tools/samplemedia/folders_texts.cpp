@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/samplemedia/folders.h"
+#include "tools/samplemedia/movies.h"
 
 namespace samplemedia {
 
@@ -371,6 +372,7 @@ void MakeTipsScene(FileSet& set) {
     Well(bg, 0, 371, 120, 90, p);
     bg.DrawText(30, 126, "Choose a topic:", Sans(13, true), p.accent);
     set.Opaque("tips.plr", bg);
+    AddMovie(set, "tips.mov", MovieKind::kTips, 120, 90);
     set.Keyed("playmovie.plr", MoviePoster(120, 90, p, "Play movie"));
     set.Alpha("ts_mask.plr", Frame(120, 90, p, 4));
     Image quorl(125, 34);

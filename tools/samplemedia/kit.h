@@ -32,9 +32,16 @@ public:
 
     const std::map<std::string, Bytes>& Files() const { return fFiles; }
     const std::string& Folder() const { return fFolder; }
+    // A file that could not be made: the folder is not written.
+    void Fail(const std::string& why) {
+        if (fError.empty())
+            fError = why;
+    }
+    const std::string& Error() const { return fError; }
 
 private:
     std::string fFolder;
+    std::string fError;
     std::map<std::string, Bytes> fFiles;
 };
 

@@ -90,6 +90,11 @@ bool SameBytes(const std::filesystem::path& path, const Bytes& bytes) {
 
 bool WriteSet(const std::string& programFolder, const FileSet& set, std::string* error) {
     namespace fs = std::filesystem;
+    if (!set.Error().empty()) {
+        if (error)
+            *error = set.Error();
+        return false;
+    }
     for (const auto& [relative, bytes] : set.Files()) {
         const fs::path path = fs::path(programFolder) / relative;
         if (SameBytes(path, bytes))

@@ -19,8 +19,10 @@
 #include "engine/display/pixel_test_support.h"
 #include "engine/elements/font.h"
 #include "host/image_codecs.h"
+#include "host/movie.h"
 #include "picturekit/gbuffer.h"
 #include "picturekit/planar_source.h"
+#include "tools/moviewriter/movie_writer.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -292,10 +294,9 @@ std::vector<std::string> ExpectedNames() {
     return n;
 }
 
-// Movies come with the movie writer; until then they are listed here and not looked for.
-const char* const kPendingMovies[] = {"Splash\\ZOV.mov",         "MainMenu\\main.mov",
-                                      "MainMenu\\main_idle.mov", "FaceMenu\\beauty.mov",
-                                      "SceneMenu\\fashion.mov",  "TipsScene\\tips.mov"};
+// The movies, looked at more closely by the movie test.
+const char* const kMovies[] = {"Splash\\ZOV.mov",      "MainMenu\\main.mov",     "MainMenu\\main_idle.mov",
+                               "FaceMenu\\beauty.mov", "SceneMenu\\fashion.mov", "TipsScene\\tips.mov"};
 
 std::vector<std::string> AllPictures() {
     std::vector<std::string> names;
@@ -316,7 +317,8 @@ TEST(SampleMediaNames, EveryNameTheTitleLoadsExists) {
     for (const std::string& name : ExpectedNames())
         EXPECT_TRUE(fs::is_regular_file(MediaFile(name))) << name;
     EXPECT_EQ(ReadText(fs::path(SampleSet::Root()) / "config.ini"), "[GLIMORA]\r\nNotFullScreen=1\r\n");
-    EXPECT_EQ(std::size(kPendingMovies), 6u);
+    for (const char* movie : kMovies)
+        EXPECT_TRUE(fs::is_regular_file(MediaFile(movie))) << movie;
 }
 
 TEST(SampleMediaNames, DiscStartsWithADataTrackThenFourOrFiveTunes) {
@@ -328,9 +330,20 @@ TEST(SampleMediaNames, DiscStartsWithADataTrackThenFourOrFiveTunes) {
         ++tunes;
         const Bytes b = ReadAll(e.path());
         ASSERT_GE(b.size(), 44u);
-        const uint32_t rate = b[24] | b[25] << 8 | b[26] << 16 | uint32_t(b[27]) << 24;
-        const uint32_t bytesPerSecond = b[28] | b[29] << 8 | b[30] << 16 | uint32_t(b[31]) << 24;
-        const double seconds = double(b.size() - 44) / bytesPerSecond;
+        uint32_t rate = 0;
+        double seconds = 0;
+        if (e.path().extension() == ".flac") { // the stream information block
+            ASSERT_EQ(std::string(b.begin(), b.begin() + 4), "fLaC");
+            rate = uint32_t(b[18]) << 12 | uint32_t(b[19]) << 4 | b[20] >> 4;
+            const uint64_t frames = uint64_t(b[21] & 0xF) << 32 | uint64_t(b[22]) << 24 |
+                                    uint64_t(b[23]) << 16 | uint64_t(b[24]) << 8 | b[25];
+            seconds = double(frames) / rate;
+        } else {
+            ASSERT_EQ(e.path().extension(), ".wav");
+            rate = b[24] | b[25] << 8 | b[26] << 16 | uint32_t(b[27]) << 24;
+            const uint32_t bytesPerSecond = b[28] | b[29] << 8 | b[30] << 16 | uint32_t(b[31]) << 24;
+            seconds = double(b.size() - 44) / bytesPerSecond;
+        }
         EXPECT_EQ(rate, 22050u) << name;
         EXPECT_GE(seconds, 20.0) << name;
         EXPECT_LE(seconds, 40.0) << name;
@@ -797,4 +810,48 @@ TEST(SampleMediaWriting, ThePhotographArrivesInTheInboxAsJpeg) {
     EXPECT_EQ(decoded.width, 6);
     EXPECT_EQ(decoded.height, 5);
     fs::remove_all(root);
+}
+
+TEST(SampleMediaMovies, MoviesHaveTheirSizesLengthsAndStampedFrames) {
+    struct M {
+        const char* name;
+        int32_t w, h;
+        int64_t minMs, maxMs;
+        bool sound;
+    };
+    const M movies[] = {
+        {"Splash\\ZOV.mov", 320, 240, 2000, 3000, true},
+        {"MainMenu\\main.mov", 160, 120, 2000, 6000, true},
+        {"MainMenu\\main_idle.mov", 176, 112, 2000, 6000, false},
+        {"FaceMenu\\beauty.mov", 148, 107, 2000, 6000, true},
+        {"SceneMenu\\fashion.mov", 120, 90, 2000, 6000, false},
+        {"TipsScene\\tips.mov", 120, 90, 2000, 6000, false},
+    };
+    ASSERT_EQ(std::size(movies), std::size(kMovies));
+    for (const M& m : movies) {
+        std::string error;
+        auto movie = host::MovieFile::OpenBytes(ReadAll(MediaFile(m.name)), true, &error);
+        ASSERT_TRUE(movie) << m.name << ": " << error;
+        EXPECT_EQ(movie->Width(), m.w) << m.name;
+        EXPECT_EQ(movie->Height(), m.h) << m.name;
+        EXPECT_GE(movie->DurationMs(), m.minMs) << m.name;
+        EXPECT_LE(movie->DurationMs(), m.maxMs) << m.name;
+        EXPECT_EQ(movie->HasSound(), m.sound) << m.name;
+        if (m.sound) {
+            EXPECT_EQ(movie->SoundRate(), 22050) << m.name;
+        }
+        std::vector<uint32_t> pixels(size_t(m.w) * size_t(m.h));
+        const host::MovieTarget target{host::MoviePixels::kBGRX32, pixels.data(), m.w * 4, m.w, m.h};
+        for (int64_t f : {int64_t(0), movie->FrameCount() / 2, movie->FrameCount() - 1}) {
+            ASSERT_TRUE(movie->DecodeFrame(f, &error)) << m.name << " " << error;
+            ASSERT_TRUE(movie->ConvertFrame(target)) << m.name;
+            EXPECT_EQ(samplemedia::ReadFrameNumber(pixels.data(), m.w, m.h), f) << m.name;
+        }
+    }
+}
+
+TEST(SampleMediaMovies, OneCdTrackIsFlac) {
+    const Bytes flac = ReadAll(fs::path(SampleSet::Root()) / "CDAudio/track04.flac");
+    ASSERT_GT(flac.size(), 1000u);
+    EXPECT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
 }
