@@ -1,5 +1,5 @@
 # The two commands a fresh machine needs: `make run` and `make test`.
-.PHONY: deps run test bench fuzz build-dev build-asan clean
+.PHONY: deps run test bench fuzz build-dev build-asan build-tsan clean
 
 JOBS ?= $(shell nproc)
 
@@ -15,15 +15,20 @@ build-dev: deps build/dev/build.ninja
 build-asan: deps build/asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
 
+build-tsan: deps build/tsan/build.ninja
+	cmake --build --preset tsan -j $(JOBS)
+
 # The title in a window, on the generated sample media.
 run: build-dev
 	@if [ -x build/dev/tools/samplemedia/samplemedia ]; then build/dev/tools/samplemedia/samplemedia build/dev/program; fi
 	build/dev/program/corvella
 
-# Every test, on the dev and the sanitizer builds; fuzz corpora replay as tests in both.
-test: build-dev build-asan
+# Every test, on the dev and the sanitizer builds; fuzz corpora replay as tests in both. The thread
+# tests (*_thread_test.cpp) run once more under ThreadSanitizer.
+test: build-dev build-asan build-tsan
 	ctest --preset dev
 	ctest --preset asan
+	ctest --preset tsan
 
 bench: deps
 	cmake --preset bench >/dev/null

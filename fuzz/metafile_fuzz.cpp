@@ -1,6 +1,6 @@
 // The metafile player on arbitrary bytes: as a Windows metafile at its own coordinates and in a
 // frame, and as an enhanced metafile, onto small targets of two pixel formats.
-#include "host/metafile.h"
+#include "host/draw/metafile.h"
 
 #include <cstdlib>
 #include <vector>

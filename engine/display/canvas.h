@@ -11,8 +11,8 @@
 
 #include "engine/core/memory.h"
 #include "engine/display/palette_buffer.h"
-#include "host/fonts.h"
-#include "host/raster_region.h"
+#include "host/draw/fonts.h"
+#include "host/draw/raster_region.h"
 
 class TImage;
 

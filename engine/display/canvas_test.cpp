@@ -13,7 +13,7 @@
 #include "engine/display/stage_test_support.h"
 #include "host/dialogs.h"
 #include "host/headless/headless_print.h"
-#include "host/metafile_test_support.h"
+#include "host/draw/metafile_test_support.h"
 #include "host/print.h"
 #include "picturekit/source_set.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/display/buffer.h"
-#include "host/raster.h"
+#include "host/draw/raster.h"
 
 // The pixels of a buffer copied out as 0x00RRGGBB, rows top down (what a print job takes).
 struct TBitmapCopy {
