@@ -5,10 +5,11 @@
 
 #include "engine/core/debug.h"
 #include "engine/media/sound_files.h"
+#include "host/byte_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetDiagnosticsSwitch(false);
-    TSoundBytes bytes(data, size);
+    host::MemoryBytes bytes(std::span<const uint8_t>(data, size));
     uint32_t got = 0;
     TWaveFormatEx* format = nullptr;
     uint8_t* samples = nullptr;

@@ -1,4 +1,5 @@
 #include "engine/media/sound_files.h"
+#include "host/byte_source.h"
 
 #include "engine/core/media_path.h"
 #include "engine/media/sound_test_support.h"
@@ -22,12 +23,12 @@ struct Read {
 };
 
 void ParseWave(const Bytes& b, Read& r) {
-    TSoundBytes bytes(b.data(), b.size());
+    host::MemoryBytes bytes(std::span<const uint8_t>(b.data(), b.size()));
     r.ok = WaveReader::Parse(bytes, &r.size, &r.format, &r.data);
 }
 
 void ParseAiff(const Bytes& b, Read& r) {
-    TSoundBytes bytes(b.data(), b.size());
+    host::MemoryBytes bytes(std::span<const uint8_t>(b.data(), b.size()));
     r.ok = AIFFReader::Parse(bytes, &r.size, &r.format, &r.data);
 }
 
