@@ -5,7 +5,7 @@
 #include "engine/display/stage.h"
 #include "host/dialogs.h"
 #include "host/file_dialogs.h"
-#include "picturekit/import_dialog_frame.h"
+#include "engine/core/dialog_cursor.h"
 
 #include <cstdio>
 
