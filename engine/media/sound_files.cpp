@@ -1,6 +1,7 @@
 #include "engine/media/sound_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -227,8 +228,8 @@ long AIFFReader::Parse(host::ByteSource& bytes, uint32_t* size, TWaveFormatEx** 
             const uint16_t channels = uint16_t(comm[0] << 8 | comm[1]);
             const uint16_t bits = uint16_t(comm[6] << 8 | comm[7]);
             const uint32_t rate = WholeRateOfExtended(comm + 8);
-            const uint16_t align = uint16_t(channels * bits / 8);
-            if (channels == 0 || rate == 0 || align == 0)
+            const uint32_t align = uint32_t(channels) * bits / 8;
+            if (channels == 0 || rate == 0 || align == 0 || align > UINT16_MAX)
                 return 0;
             TWaveFormatEx* f = out.NewFormat(0);
             if (!f)
@@ -237,10 +238,10 @@ long AIFFReader::Parse(host::ByteSource& bytes, uint32_t* size, TWaveFormatEx** 
             f->nChannels = channels;
             f->wBitsPerSample = bits;
             f->nSamplesPerSec = rate;
-            f->nBlockAlign = align;
-            f->nAvgBytesPerSec = uint32_t(uint64_t(align) * rate);
+            f->nBlockAlign = uint16_t(align);
             if (uint64_t(align) * rate > UINT32_MAX)
                 return 0;
+            f->nAvgBytesPerSec = uint32_t(uint64_t(align) * rate);
         } else if (chunk.id == FourCC("SSND")) {
             if (chunk.size < 8)
                 return 0;

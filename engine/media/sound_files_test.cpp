@@ -96,6 +96,8 @@ std::vector<Fixture> AiffFixtures() {
         {"rate_negative.aif", Aiff({Comm(1, 16, Extended(-22050)), Ssnd(be16)}), false},
         {"zero_channels.aif", Aiff({Comm(0, 16, Extended(22050)), Ssnd(be16)}), false},
         {"zero_align.aif", Aiff({Comm(1, 4, Extended(22050)), Ssnd(be16)}), false},
+        // Found by the fuzzer: channels times bits beyond every block alignment.
+        {"huge_block.aif", Aiff({Comm(53970, 53970, Extended(22050)), Ssnd(be16)}), false},
         {"no_ssnd.aif", Aiff({Comm(1, 16, Extended(22050))}), false},
         {"chunk_beyond_file.aif", beyond, false},
     };
