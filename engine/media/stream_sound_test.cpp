@@ -278,7 +278,7 @@ TEST_F(StreamSoundTest, RandomClockStepsNeverOverwriteWhatIsStillToPlay) {
         queue(9000);
         s.Play(false, 0);
         headless::ClearAudioOutput();
-        uint64_t played = 0;
+        uint64_t played = 0, heard = 0;
         for (int step = 0; step < 200; ++step) {
             // Keep more queued than the ring can hold, so the ring never runs dry.
             while (queued < played + 9000)
@@ -289,11 +289,13 @@ TEST_F(StreamSoundTest, RandomClockStepsNeverOverwriteWhatIsStillToPlay) {
             s.Update();
             ASSERT_EQ(uint64_t(s.Sample(1)), played);
             ASSERT_EQ(uint64_t(s.Sample(0)), played);
+            // What the device took since the last step, read before the record fills up.
+            const auto& out = headless::AudioOutput();
+            ASSERT_EQ(heard + out.size(), played);
+            for (size_t i = 0; i < out.size(); ++i, ++heard)
+                ASSERT_EQ(out[i], int16_t(heard % 30000)) << "run " << run << " sample " << heard;
+            headless::ClearAudioOutput();
         }
-        const auto& out = headless::AudioOutput();
-        ASSERT_EQ(out.size(), played);
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ(out[i], int16_t(i % 30000)) << "run " << run << " sample " << i;
         s.Stop();
     }
 }
