@@ -5,19 +5,6 @@
 #include "host/dialogs.h"
 #include "host/process.h"
 
-long QuickTimeStartup() {
-    if (host::IsComponentStarted(host::Component::kQuickTime))
-        return 1;
-    if (host::StartComponent(host::Component::kQuickTime))
-        return 1;
-    host::MessageBox("QT Initialize failure", ApplicationCaption(), host::kMB_OK);
-    return 0;
-}
-
-void QuickTimeShutdown() {
-    host::StopComponent(host::Component::kQuickTime);
-}
-
 bool InitDirectSound(host::Window*) {
     if (host::IsComponentStarted(host::Component::kSound))
         return true;

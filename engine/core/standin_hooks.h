@@ -10,6 +10,7 @@ namespace host {
 struct Window;
 }
 
+// The movie half lives with the movie players (engine/media/qt_movie.cpp).
 long QuickTimeStartup();
 void QuickTimeShutdown();
 
