@@ -9,7 +9,9 @@
 #include "engine/media/movie.h"
 #include "engine/media/qt_movie.h"
 #include "host/av/av_test_support.h"
+#include "host/clock.h"
 #include "host/headless/headless.h"
+#include "host/input.h"
 
 #include <filesystem>
 #include <fstream>
@@ -75,6 +77,11 @@ protected:
         fRecorders.push_back(std::make_unique<elementtest::Recorder>(who));
         for (const char* trigger : kMovieTriggers)
             object->AddAction(trigger, fRecorders.back().get(), trigger);
+    }
+    // Lets a failure's diagnostics pause end: CTRL+R comes a little later on the headless clock.
+    static void ResumeSoon() {
+        host::headless::ScheduleKeyState(host::Milliseconds() + 300, host::kVK_CONTROL, true);
+        host::headless::ScheduleKeyState(host::Milliseconds() + 300, 'R', true);
     }
     // Moves the virtual clock and gives the element one idle pass.
     static void Step(TMedium* medium, uint32_t ms) {

@@ -213,7 +213,7 @@ long TQTMovie::IsStopped() {
 void TQTMovie::SetVolume(long percent) {
     percent = std::clamp(percent, 0L, 100L);
     if (fMovie)
-        fMovieVolume = long(double(percent) * 2.55);
+        fMovieVolume = percent * 255 / 100; // trunc(v * 2.55) without the floating-point shortfall at 100
     fVolume = percent;
 }
 
