@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "engine/core/debug.h"
+#include "engine/core/dialog_cursor.h"
 #include "engine/core/file.h"
 #include "host/dialogs.h"
 #include "picturekit/export_formats.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/application.h"
+#include "engine/core/dialog_cursor.h"
 #include "engine/core/file.h"
 #include "host/dialogs.h"
 #include "host/files.h"

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "engine/core/application.h"
+#include "engine/core/dialog_cursor.h"
 #include "engine/core/fourcc.h"
 #include "host/dialogs.h"
 #include "host/headless/headless_dialogs.h"

@@ -7,6 +7,7 @@
 #include "engine/core/file.h"
 #include "host/files.h"
 #include "picturekit/export_formats.h"
+#include "engine/core/file_bytes.h"
 #include "picturekit/source_bytes.h"
 
 PreferencesFile::PreferencesFile(const char* folder, const char* name, uint32_t type, uint32_t creator)
@@ -49,10 +50,11 @@ bool PreferencesFile::Read() {
     }
     TFile file(fPath, kLocationAsGiven, 0, fType, fCreator);
     TFileBytes bytes(&file);
-    uint32_t magic = 0, movies = 0, loop = 0;
-    int32_t track = 0;
-    if (!bytes.ReadU32(&magic) || magic != kMagic || !bytes.ReadU32(&movies) || !bytes.ReadS32(&track) ||
-        !bytes.ReadU32(&loop))
+    const uint32_t magic = bytes.LE32();
+    const uint32_t movies = bytes.LE32();
+    const int32_t track = bytes.LES32();
+    const uint32_t loop = bytes.LE32();
+    if (bytes.Failed() || magic != kMagic)
         return false;
     moviesOn = movies != 0;
     lastTrack = track;
@@ -77,16 +79,15 @@ bool PreferencesFile::Write() {
         // Whatever follows the record in the old file stays, block by block.
         TFile old(fPath, kLocationAsGiven, 0, fType, fCreator);
         TFileBytes bytes(&old);
-        if (!bytes.ok())
+        if (bytes.Failed())
             return false;
-        if (bytes.Remaining() <= int64_t(kRecordSize))
+        if (bytes.Remaining() <= kRecordSize)
             return true;
         if (!bytes.Skip(kRecordSize))
             return false;
         uint8_t block[4096];
         while (bytes.Remaining() > 0) {
-            size_t count =
-                bytes.Remaining() < int64_t(sizeof block) ? size_t(bytes.Remaining()) : sizeof block;
+            size_t count = bytes.Remaining() < sizeof block ? size_t(bytes.Remaining()) : sizeof block;
             if (!bytes.Read(block, count) || !WriteAll(temp, block, count))
                 return false;
         }

@@ -17,19 +17,3 @@ long QuickTimeStartup() {
 void QuickTimeShutdown() {
     host::StopComponent(host::Component::kQuickTime);
 }
-
-bool InitDirectSound(host::Window*) {
-    if (host::IsComponentStarted(host::Component::kSound))
-        return true;
-    if (host::StartComponent(host::Component::kSound))
-        return true;
-    SetDebugWindowSize(600, 400);
-    DebugMessage(-1, -1, "<<< Failed to create global DirectSound Object... >>>");
-    DebugMessage(-1, -1, "the sound device could not be opened");
-    DebugPause();
-    return false;
-}
-
-void ReleaseGlobalDirectSound() {
-    host::StopComponent(host::Component::kSound);
-}

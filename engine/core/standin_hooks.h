@@ -13,5 +13,6 @@ struct Window;
 long QuickTimeStartup();
 void QuickTimeShutdown();
 
+// The shared sound object, defined with the sound players: true when it exists afterwards.
 bool InitDirectSound(host::Window* window);
 void ReleaseGlobalDirectSound();

@@ -2,6 +2,7 @@
 // sent through the chosen GTK printer, to the CUPS default printer, or into a PDF file.
 #include "host/gtk/gtk_print.h"
 #include "host/gtk/gtk_session.h"
+#include "host/picture_limits.h"
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -17,7 +18,6 @@ namespace host {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-constexpr int32_t kMaxCairoSide = 32767;
 
 PrintStatus FromCairo(cairo_status_t status) {
     switch (status) {
@@ -89,7 +89,7 @@ protected:
 
     PrintStatus DoDrawPicture(const PrintPicture& picture, int32_t x, int32_t y, int32_t w,
                               int32_t h) override {
-        if (picture.width > kMaxCairoSide || picture.height > kMaxCairoSide)
+        if (picture.width > kMaxPictureSide || picture.height > kMaxPictureSide)
             return kPrintError;
         cairo_surface_t* image =
             cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);

@@ -39,7 +39,7 @@ unsigned StampBits(int number) {
     return (kMarker << 12) | (static_cast<unsigned>(number) & 0xFFF);
 }
 
-void Stamp(uint32_t* argb, int width, int height, int number) {
+void StampInto(uint32_t* argb, int width, int height, int number) {
     if (width < kStampWidth || height < kStampHeight) {
         return;
     }
@@ -362,7 +362,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec,
     for (int index = 0; index < spec.frameCount; ++index) {
         std::fill(argb.begin(), argb.end(), 0xFF000000u);
         drawFrame(index, argb.data());
-        Stamp(argb.data(), spec.width, spec.height, index);
+        StampInto(argb.data(), spec.width, spec.height, index);
         if (av_frame_make_writable(picture.get()) < 0) {
             SetError(error, "out of memory");
             return false;
@@ -404,6 +404,10 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec,
         }
     }
     return muxer.Finish(path, error);
+}
+
+void StampFrameNumber(uint32_t* argb, int width, int height, int number) {
+    StampInto(argb, width, height, number);
 }
 
 int ReadFrameNumber(const uint32_t* argb, int width, int height) {

@@ -24,6 +24,9 @@ struct MovieSpec {
 bool WriteMovie(const std::string& path, const MovieSpec& spec,
                 const std::function<void(int index, uint32_t* argb)>& drawFrame, std::string* error);
 
+// Stamps a frame's number into 0xAARRGGBB pixels as WriteMovie does (nothing on frames under 32 x 4).
+void StampFrameNumber(uint32_t* argb, int width, int height, int number);
+
 // Reads the stamp back from a decoded frame (0xAARRGGBB, width * height); -1 if there is none.
 int ReadFrameNumber(const uint32_t* argb, int width, int height);
 
