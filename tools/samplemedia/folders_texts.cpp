@@ -231,7 +231,7 @@ void MakeQuizScene(FileSet& set) {
     const int xs[11] = {68, 54, 45, 39, 37, 37, 42, 48, 59, 70, 89};
     for (size_t t = 0; t < quizzes.size(); ++t) {
         const Quiz& q = quizzes[t];
-        char stem[16];
+        char stem[32];
         std::snprintf(stem, sizeof stem, "topic%02zu", t + 1);
         AddButton(set, stem, std::min(170, 262 - xs[t]), 20, q.title, p);
 
@@ -388,12 +388,12 @@ void MakeTipsScene(FileSet& set) {
     const std::vector<Topic> topics = Tips();
     const int xs[11] = {76, 69, 64, 61, 59, 58, 68, 74, 81, 90, 145};
     for (size_t t = 0; t < topics.size(); ++t) {
-        char stem[16];
+        char stem[32];
         std::snprintf(stem, sizeof stem, "topic%02zu", t + 1);
         AddButton(set, stem, std::min(150, 250 - xs[t]), 16, topics[t].title, p);
         const int pages = int(topics[t].pages.size());
         for (int page = 1; page <= pages; ++page) {
-            char name[40];
+            char name[64];
             std::snprintf(name, sizeof name, "Tips/topic%02zu_%02d.plr", t + 1, page);
             set.Opaque(name, TipPage(p, topics[t], int(t), page, pages));
         }
