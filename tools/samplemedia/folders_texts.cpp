@@ -231,7 +231,7 @@ void MakeQuizScene(FileSet& set) {
     const int xs[11] = {68, 54, 45, 39, 37, 37, 42, 48, 59, 70, 89};
     for (size_t t = 0; t < quizzes.size(); ++t) {
         const Quiz& q = quizzes[t];
-        char stem[16];
+        char stem[32];
         std::snprintf(stem, sizeof stem, "topic%02zu", t + 1);
         AddButton(set, stem, std::min(170, 262 - xs[t]), 20, q.title, p);
 
@@ -355,11 +355,16 @@ Image TipPage(const Palette& p, const Topic& topic, int t, int page, int pages) 
                       WithAlpha(Hsl(rnd.Range(0, 360), 0.6, 0.7), 160));
     face::DrawWithHair(img, cx - 132 * 0.35, cy - 150 * 0.35 - 6, 0.35, Rgb(0xF1C7A4),
                        Hsl(t * 47, 0.5, 0.35));
-    double y = 248;
+    double y = 250;
     for (const std::string& line : WrapText(topic.pages[size_t(page - 1)], Sans(16), 330)) {
         img.DrawTextCentred(188, y, line, Sans(16), p.ink);
         y += 24;
     }
+    // A footer with the page's place in its topic: one dot per page, this one filled.
+    img.FillRect(0, 352, 376, 34, Shade(c, 0.75));
+    const double gap = std::min(22.0, 300.0 / pages), x0 = 188 - gap * (pages - 1) / 2;
+    for (int k = 0; k < pages; ++k)
+        img.FillShape(Circle(x0 + k * gap, 369, k + 1 == page ? 6 : 4), k + 1 == page ? c : Shade(c, 0.45));
     return img;
 }
 
@@ -388,12 +393,12 @@ void MakeTipsScene(FileSet& set) {
     const std::vector<Topic> topics = Tips();
     const int xs[11] = {76, 69, 64, 61, 59, 58, 68, 74, 81, 90, 145};
     for (size_t t = 0; t < topics.size(); ++t) {
-        char stem[16];
+        char stem[32];
         std::snprintf(stem, sizeof stem, "topic%02zu", t + 1);
         AddButton(set, stem, std::min(150, 250 - xs[t]), 16, topics[t].title, p);
         const int pages = int(topics[t].pages.size());
         for (int page = 1; page <= pages; ++page) {
-            char name[40];
+            char name[64];
             std::snprintf(name, sizeof name, "Tips/topic%02zu_%02d.plr", t + 1, page);
             set.Opaque(name, TipPage(p, topics[t], int(t), page, pages));
         }

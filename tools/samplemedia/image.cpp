@@ -158,6 +158,10 @@ void Image::Blend(int32_t x, int32_t y, uint32_t c, double coverage) {
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight || coverage <= 0)
         return;
     uint32_t& d = fPixels[size_t(y) * size_t(fWidth) + size_t(x)];
+    if (coverage >= 1.0 && AlphaOf(c) == 255) {
+        d = c;
+        return;
+    }
     const double as = AlphaOf(c) / 255.0 * std::min(coverage, 1.0);
     if (as <= 0)
         return;
