@@ -24,6 +24,12 @@ struct Buffer {
     int32_t pan = 0;
     float left = 1.0f;
     float right = 1.0f;
+    // A locked range is written here, outside the buffer, and copied in by Unlock under the lock.
+    std::vector<uint8_t> staging;
+    bool locked = false;
+    uint32_t lockOffset = 0;
+    uint32_t lockFirst = 0;
+    uint32_t lockSecond = 0;
 };
 
 namespace {
@@ -317,28 +323,35 @@ uint32_t Mixer::GetBufferBytes(const Buffer* buffer) const {
 bool Mixer::Lock(Buffer* b, uint32_t offset, uint32_t bytes, Span& first, Span& second) {
     first = second = Span{};
     std::lock_guard<std::mutex> hold(fLock);
-    if (!Known(b) || offset >= b->bytes || bytes == 0 || bytes > b->bytes)
+    if (!Known(b) || b->locked || offset >= b->bytes || bytes == 0 || bytes > b->bytes)
         return false;
-    first.data = b->data + offset;
-    first.bytes = std::min(bytes, b->bytes - offset);
-    if (first.bytes < bytes) {
-        second.data = b->data;
-        second.bytes = bytes - first.bytes;
-    }
+    const uint32_t head = std::min(bytes, b->bytes - offset);
+    b->staging.resize(bytes);
+    // The range as it stands, so a lock also reads.
+    std::memcpy(b->staging.data(), b->data + offset, head);
+    std::memcpy(b->staging.data() + head, b->data, bytes - head);
+    b->locked = true;
+    b->lockOffset = offset;
+    b->lockFirst = head;
+    b->lockSecond = bytes - head;
+    first = Span{b->staging.data(), head};
+    if (head < bytes)
+        second = Span{b->staging.data() + head, bytes - head};
     return true;
 }
 
 bool Mixer::Unlock(Buffer* b, const Span& first, const Span& second) {
     std::lock_guard<std::mutex> hold(fLock);
-    if (!Known(b))
+    if (!Known(b) || !b->locked || first.data != b->staging.data() || first.bytes != b->lockFirst ||
+        second.bytes != b->lockSecond || (second.bytes && second.data != b->staging.data() + first.bytes))
         return false;
-    auto inside = [&](const Span& s) {
-        if (!s.data)
-            return s.bytes == 0;
-        return s.data >= b->data && s.data < b->data + b->bytes &&
-               s.bytes <= size_t(b->data + b->bytes - s.data);
-    };
-    return first.data && inside(first) && inside(second) && (!second.data || second.data == b->data);
+    std::memcpy(b->data + b->lockOffset, b->staging.data(), first.bytes);
+    std::memcpy(b->data, b->staging.data() + first.bytes, second.bytes);
+    b->locked = false;
+    // A whole sound's worth is not kept for the next lock.
+    if (b->staging.capacity() > (1u << 20))
+        b->staging = {};
+    return true;
 }
 
 bool Mixer::SetPosition(Buffer* b, uint32_t offset) {
