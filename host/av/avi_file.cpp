@@ -336,6 +336,9 @@ public:
         if (restart) {
             avcodec_flush_buffers(decoder_.get());
         }
+        if (size == 0) {
+            return true; // a drop frame: the picture stays as it was (an empty packet would end the stream)
+        }
         if (av_new_packet(packet_.get(), int(size)) < 0) {
             *error = "out of memory";
             return false;
@@ -359,8 +362,8 @@ public:
         }
         result = avcodec_receive_frame(decoder_.get(), frame_.get());
         if (result < 0) {
-            // A drop frame (empty chunk) leaves the picture as it was.
-            return size == 0;
+            *error = "a frame gave no picture";
+            return false;
         }
         return Store(error);
     }
