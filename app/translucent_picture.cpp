@@ -150,9 +150,11 @@ void GMTranslucentPicture::Load() {
     if (!picture)
         throw VLAllocFailedException(long(sizeof(GBuffer)));
     bool read = false;
-    if (file) {
-        TFile in(file, (fFlags & k_FastMedia) ? kLocationFast : kLocationMedia, 0, FourCC("PLNR"),
-                 FourCC("????"));
+    // Only a file that is there is opened: opening a missing one would ask the user about it.
+    const char* path =
+        file ? FindMediaFile(file, (fFlags & k_FastMedia) ? kLocationFast : kLocationMedia, true) : nullptr;
+    if (path) {
+        TFile in(path, kLocationAsGiven, 0, FourCC("PLNR"), FourCC("????"));
         read = picture->Load(&in);
     }
     if (!read) {

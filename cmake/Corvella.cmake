@@ -29,7 +29,8 @@ function(corvella_tests name dir)
     endif()
     add_executable(${name} ${_t})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    # The WriteFuzzSeeds tests rewrite fuzz/corpus/ in the source folder: `make seeds` runs them.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*.WriteFuzzSeeds"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
@@ -57,7 +58,25 @@ function(corvella_library name)
         file(WRITE ${_empty} "// generated: keeps a library with no sources yet buildable\n")
     endif()
     add_library(${name} STATIC ${_empty})
+    add_dependencies(${name} corvella_include_check)
     foreach(_dir ${ARGN})
         corvella_sources(${name} ${_dir})
     endforeach()
+endfunction()
+
+# The build step that checks every include of the product folders against the layers' arrows; a
+# forbidden include fails the build.
+function(corvella_include_check)
+    set(_globs)
+    foreach(_top app engine picturekit host)
+        list(APPEND _globs ${PROJECT_SOURCE_DIR}/${_top}/*.cpp ${PROJECT_SOURCE_DIR}/${_top}/*.h)
+    endforeach()
+    file(GLOB_RECURSE _checked CONFIGURE_DEPENDS ${_globs})
+    set(_stamp ${CMAKE_BINARY_DIR}/include_check.stamp)
+    add_custom_command(OUTPUT ${_stamp}
+        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAMP=${_stamp}
+                -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+        DEPENDS ${_checked} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+        COMMENT "Checking includes against the layers" VERBATIM)
+    add_custom_target(corvella_include_check ALL DEPENDS ${_stamp})
 endfunction()

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/picture_limits.h"
+
 namespace host {
 
 enum class PictureFormat { kUnknown, kJPEG, kGIF, kBMP, kTarga, kPICT };
@@ -24,8 +26,8 @@ enum class PictureFormat { kUnknown, kJPEG, kGIF, kBMP, kTarga, kPICT };
 // Largest picture an importer accepts. The defaults hold any photograph a user is likely to bring;
 // tests and fuzz harnesses pass smaller ones.
 struct ImportLimits {
-    uint32_t maxDimension = 32767;
-    uint64_t maxPixels = uint64_t(64) << 20;
+    uint32_t maxDimension = uint32_t(kMaxPictureSide);
+    uint64_t maxPixels = uint64_t(kMaxPicturePixels);
 };
 
 // Files larger than this are refused before they are read.

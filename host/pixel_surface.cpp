@@ -38,7 +38,7 @@ uint8_t* AllocatePixels(size_t size) {
 // Checks the geometry and works out row bytes and size in 64-bit arithmetic.
 bool Geometry(int32_t width, int32_t height, int16_t depth, int32_t rowAlign, int32_t& rowBytes,
               size_t& size) {
-    if (width < 0 || height < 0 || width > kSurfaceMaxSide || height > kSurfaceMaxSide || !ValidDepth(depth))
+    if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide || !ValidDepth(depth))
         return false;
     rowBytes = SurfaceRowBytes(width, depth, rowAlign);
     if (rowBytes == 0 && width > 0)

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/picture_limits.h"
+
 namespace host {
 
 constexpr int kSurfaceNoErr = 0;
@@ -21,8 +23,8 @@ struct PixelSurface {
 };
 
 constexpr size_t kSurfaceAlignment = 64;
-// Largest side and largest pixel block a surface accepts; beyond them creation answers -108.
-constexpr int32_t kSurfaceMaxSide = 32767;
+// Largest pixel block a surface accepts (its side is at most kMaxPictureSide); beyond them
+// creation answers -108.
 constexpr size_t kSurfaceMaxBytes = size_t(1) << 30;
 
 // Row bytes of a surface: bytes per pixel times width, rounded up to rowAlign (a power of two);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/file.h"
+#include "engine/core/file_bytes.h"
 #include "engine/core/fourcc.h"
 #include "engine/core/memory.h"
 #include "picturekit/picture_stream.h"
@@ -142,7 +143,7 @@ GBufferImp* ReadJPEGForm(TFile* file, TFileBytes& bytes, const StreamInfo& info)
         return nullptr;
     const int64_t end = bytes.Position() + info.dataSize;
     GBufferImp* decoded = source->AcquireStorage(file, long(info.dataSize));
-    bytes.SeekTo(end);
+    bytes.Seek(end);
     if (!decoded)
         return nullptr;
     const TRect bounds(0, 0, int32_t(info.width), int32_t(info.height));

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "engine/core/file.h"
+#include "engine/core/file_bytes.h"
 #include "engine/core/fourcc.h"
 #include "picturekit/gbuffer.h"
 #include "picturekit/source_bytes.h"
@@ -15,10 +16,10 @@ bool ReadPlanarBlock(TFileBytes& bytes, bool picture32, PlanarHeader* header, st
         return false;
     if (picture32 && !header->IsPicture32())
         return false;
-    if (!PictureSizeWithin(header->width, header->height) || !header->DataWithin(bytes.Length()) ||
+    if (!PictureSizeWithin(header->width, header->height) || !header->DataWithin(bytes.Size()) ||
         !header->DataCanCover())
         return false;
-    if (!bytes.SeekTo(header->dataOffset))
+    if (!bytes.Seek(header->dataOffset))
         return false;
     packed->assign(size_t(header->dataSize), 0);
     return bytes.Read(packed->data(), packed->size());
@@ -64,7 +65,7 @@ bool PlanarCompSource::AcquirePlanes(PlaneSet& planes, TFile* file) {
         return false;
     // Up to 32 planes: the block is held to what four-plane pictures may take.
     const int64_t rowBytes = int64_t(header.planes) * header.width;
-    if (rowBytes * header.height > 4 * kMaxPicturePixels)
+    if (rowBytes * header.height > 4 * host::kMaxPicturePixels)
         return false;
     std::vector<uint8_t> block(size_t(rowBytes * header.height), 0);
     const PlanarLayout layout = header.Layout(int32_t(rowBytes));

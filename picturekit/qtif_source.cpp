@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/core/file.h"
+#include "engine/core/file_bytes.h"
 #include "engine/core/fourcc.h"
 #include "host/image_codecs.h"
 #include "picturekit/gbuffer.h"
@@ -13,13 +14,6 @@ namespace {
 
 // Enough of a file's start for every importer's signature.
 constexpr size_t kHeadBytes = 528;
-
-host::ImportLimits KitLimits() {
-    host::ImportLimits limits;
-    limits.maxDimension = uint32_t(kMaxPictureSide);
-    limits.maxPixels = uint64_t(kMaxPicturePixels);
-    return limits;
-}
 
 } // namespace
 
@@ -51,15 +45,15 @@ bool QTIFSource::Acquire(GBufferImp** out, TFile* file, long param) {
         return false;
     *out = nullptr;
     TFileBytes bytes(file);
-    const int64_t count = param > 0 ? int64_t(param) : bytes.Remaining();
-    if (!bytes.ok() || count <= 0 || count > bytes.Remaining() ||
+    const int64_t count = param > 0 ? int64_t(param) : int64_t(bytes.Remaining());
+    if (bytes.Failed() || count <= 0 || uint64_t(count) > bytes.Remaining() ||
         uint64_t(count) > host::kMaxPictureFileBytes)
         return false;
     std::vector<uint8_t> data(size_t(count), 0);
     if (!bytes.Read(data.data(), data.size()))
         return false;
     host::DecodedPicture picture;
-    if (!host::ImportPicture(data, file->GetFileName(), picture, KitLimits()))
+    if (!host::ImportPicture(data, file->GetFileName(), picture, host::ImportLimits{}))
         return false;
     *out = MakePictureStorage(picture.width, picture.height, picture.pixels.data());
     return *out != nullptr;
@@ -82,11 +76,11 @@ std::vector<SourceFileType> QTIFSource::GetFileTypes() {
 
 bool QTIFSource::CanRead(TFile* file) {
     TFileBytes bytes(file);
-    if (!bytes.ok())
+    if (bytes.Failed())
         return false;
     const int64_t start = bytes.Position();
     std::vector<uint8_t> head(size_t(std::min<int64_t>(bytes.Remaining(), int64_t(kHeadBytes))), 0);
     const bool read = bytes.Read(head.data(), head.size());
-    bytes.SeekTo(start);
+    bytes.Seek(start);
     return read && host::FindImporter(head, file->GetFileName()) != host::PictureFormat::kUnknown;
 }

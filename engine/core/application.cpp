@@ -1,6 +1,7 @@
 #include "engine/core/application.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/dialog_cursor.h"
 #include "engine/core/event.h"
 #include "engine/core/event_handler.h"
 #include "engine/core/file.h"
@@ -17,7 +18,6 @@
 #include "host/process.h"
 #include "host/screen.h"
 #include "host/window.h"
-#include "picturekit/import_dialog_frame.h"
 
 #include <cstdio>
 #include <cstring>

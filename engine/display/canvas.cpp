@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/core/debug.h"
+#include "engine/core/dialog_cursor.h"
 #include "engine/core/file.h"
 #include "engine/core/media_path.h"
 #include "engine/display/dib.h"
 #include "host/dialogs.h"
 #include "host/draw/metafile.h"
 #include "host/print.h"
-#include "picturekit/import_dialog_frame.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file.h"
+#include "engine/core/file_bytes.h"
 #include "engine/core/fourcc.h"
 #include "engine/display/dib_rle8.h"
 #include "engine/display/pixel.h"
@@ -12,17 +13,8 @@
 #include "picturekit/source_bytes.h"
 
 void DibInfoHeader::Parse(const uint8_t* b) {
-    size = GetLE32(b);
-    width = int32_t(GetLE32(b + 4));
-    height = int32_t(GetLE32(b + 8));
-    planes = GetLE16(b + 12);
-    bitCount = GetLE16(b + 14);
-    compression = GetLE32(b + 16);
-    imageSize = GetLE32(b + 20);
-    xPelsPerMeter = int32_t(GetLE32(b + 24));
-    yPelsPerMeter = int32_t(GetLE32(b + 28));
-    colorsUsed = GetLE32(b + 32);
-    colorsImportant = GetLE32(b + 36);
+    host::MemoryBytes bytes({b, kSize});
+    host::codecs::ReadBitmapInfoHeader(bytes, *this);
 }
 
 void DibInfoHeader::Store(uint8_t* b) const {
@@ -37,10 +29,6 @@ void DibInfoHeader::Store(uint8_t* b) const {
     PutLE32(b + 28, uint32_t(yPelsPerMeter));
     PutLE32(b + 32, colorsUsed);
     PutLE32(b + 36, colorsImportant);
-}
-
-int64_t DibRowBytes(int32_t bitCount, int32_t width) {
-    return ((int64_t(width) * bitCount + 31) / 32) * 4;
 }
 
 bool ConvertDibRow(int32_t b, int32_t s, const void* src, void* dst, int32_t width) {
@@ -163,14 +151,10 @@ bool TDib::ReadInfoHeader(TFile* file, DibInfoHeader* header) {
     if (!file || !header)
         return false;
     TFileBytes bytes(file);
-    uint8_t raw[DibInfoHeader::kSize];
-    if (!bytes.Read(raw, sizeof raw))
-        return false;
     // A refused header leaves the one before in place.
     DibInfoHeader h;
-    h.Parse(raw);
-    // Later header versions put their extra fields before the colour table.
-    if (h.size < DibInfoHeader::kSize || !bytes.Skip(int64_t(h.size) - DibInfoHeader::kSize))
+    if (host::codecs::ReadBitmapInfoHeader(bytes, h) != host::codecs::BitmapInfoStatus::Ok ||
+        h.size < DibInfoHeader::kSize)
         return false;
     if (!HeaderSizeWithin(h))
         return false;
@@ -181,7 +165,7 @@ bool TDib::ReadInfoHeader(TFile* file, DibInfoHeader* header) {
         h.imageSize = uint32_t(std::min<int64_t>(size, UINT32_MAX));
     }
     // The colour table and the data must lie in the file.
-    const int64_t left = bytes.Remaining();
+    const int64_t left = int64_t(bytes.Remaining());
     if (int64_t(h.imageSize) > left)
         h.imageSize = uint32_t(left);
     *header = h;
@@ -231,8 +215,8 @@ int TDib::GetImageData(void* pixels, int32_t rowBytes) {
     }
     if (h.compression != DibInfoHeader::kRGB)
         return 0;
-    const int64_t sourceRow = DibRowBytes(b, width);
-    if (sourceRow * rows > bytes.Remaining())
+    const int64_t sourceRow = host::codecs::BitmapRowBytes(width, b);
+    if (sourceRow * rows > int64_t(bytes.Remaining()))
         return 0;
     std::vector<uint8_t> row(size_t(sourceRow), 0);
     for (int32_t i = 0; i < rows; ++i) {
@@ -281,7 +265,7 @@ int TMemoryDib::GetImageData(void* pixels, int32_t rowBytes) {
     const int32_t b = h.bitCount, s = ScreenBits(), width = h.width, rows = Rows(h);
     if (!DecodableDepth(b))
         return 0;
-    const int64_t sourceRow = DibRowBytes(b, width);
+    const int64_t sourceRow = host::codecs::BitmapRowBytes(width, b);
     auto* out = static_cast<uint8_t*>(pixels);
 
     if (h.compression == DibInfoHeader::kRLE8) {

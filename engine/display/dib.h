@@ -11,34 +11,20 @@
 
 #include "engine/core/memory.h"
 #include "engine/display/image.h"
+#include "host/codecs/bitmap_info.h"
 
 class TFile;
 class GBuffer;
 
-// The 40-byte bitmap information header, little-endian in files.
-struct DibInfoHeader {
-    static constexpr uint32_t kSize = 40;
-    static constexpr uint32_t kRGB = 0;
-    static constexpr uint32_t kRLE8 = 1;
+// The bitmap information header (read by host/codecs/bitmap_info.h); the engine's readers take
+// the 40-byte one and its later versions, and write the 40-byte one.
+struct DibInfoHeader : host::codecs::BitmapInfoHeader {
+    static constexpr uint32_t kSize = kInfoSize;
 
-    uint32_t size = kSize;
-    int32_t width = 0;
-    int32_t height = 0; // negative: top row first
-    uint16_t planes = 1;
-    uint16_t bitCount = 0;
-    uint32_t compression = kRGB;
-    uint32_t imageSize = 0;
-    int32_t xPelsPerMeter = 0;
-    int32_t yPelsPerMeter = 0;
-    uint32_t colorsUsed = 0;
-    uint32_t colorsImportant = 0;
-
+    // The fields of the kSize bytes at bytes.
     void Parse(const uint8_t* bytes);
     void Store(uint8_t* bytes) const;
 };
-
-// Bytes of one stored row of width pixels at bits per pixel, padded to 4 bytes.
-int64_t DibRowBytes(int32_t bitCount, int32_t width);
 // Converts one row of width pixels from bits b to the screen's s; false for a pair without a converter.
 bool ConvertDibRow(int32_t b, int32_t s, const void* src, void* dst, int32_t width);
 

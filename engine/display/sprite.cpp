@@ -6,6 +6,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file.h"
+#include "engine/core/file_bytes.h"
 #include "engine/core/fourcc.h"
 #include "engine/display/palette.h"
 #include "engine/display/pixel.h"
@@ -152,7 +153,11 @@ void SpriteEx::Open(const char* path, int32_t location, bool* ok) {
 
 bool SpriteEx::ReadChunkHeader(SpriteChunkHeader* header) {
     TFileBytes bytes(fFile);
-    return header && bytes.ReadU32(&header->code) && bytes.ReadU32(&header->size);
+    if (!header)
+        return false;
+    header->code = bytes.LE32();
+    header->size = bytes.LE32();
+    return !bytes.Failed();
 }
 
 void SpriteEx::UnreadChunkHeader() {
@@ -195,8 +200,8 @@ bool SpriteEx::ReadFileHeader() {
                         "SpriteEx: type chunk size wrong for file header"))
         return false;
     TFileBytes bytes(fFile);
-    uint32_t type = 0, version = 0;
-    if (!bytes.ReadU32(&type) || !bytes.ReadU32(&version)) {
+    const uint32_t type = bytes.LE32(), version = bytes.LE32();
+    if (bytes.Failed()) {
         DebugPrintf("SpriteEx: FileHeader not read");
         return false;
     }
@@ -219,8 +224,13 @@ bool SpriteEx::ReadInfo() {
     delete fInfo;
     fInfo = new SpriteInfo;
     TFileBytes bytes(fFile);
-    if (!fInfo || !bytes.ReadU32(&fInfo->frameCount) || !bytes.ReadU32(&fInfo->pathCount) ||
-        !bytes.ReadU32(&fInfo->sequenceCount) || !bytes.ReadU32(&fInfo->word3)) {
+    if (fInfo) {
+        fInfo->frameCount = bytes.LE32();
+        fInfo->pathCount = bytes.LE32();
+        fInfo->sequenceCount = bytes.LE32();
+        fInfo->word3 = bytes.LE32();
+    }
+    if (!fInfo || bytes.Failed()) {
         DebugPrintf("SpriteEx: SpriteInfo not read");
         delete fInfo;
         fInfo = nullptr;
@@ -256,7 +266,7 @@ bool SpriteEx::ReadCountedPayload(const SpriteChunkHeader& header, const Counted
     TFileBytes bytes(fFile);
     if (int64_t(header.size) > bytes.Remaining()) {
         DebugPrintf("%s", kind.notRead);
-        bytes.SeekTo(bytes.Length());
+        bytes.Seek(bytes.Size());
         return false;
     }
     payload->assign(header.size, 0);
@@ -371,7 +381,7 @@ int64_t SpriteEx::FrameDataSize() const {
     if (fVersion == 2 || h.compression == DibInfoHeader::kRLE8)
         return h.imageSize;
     const int64_t rows = h.height < 0 ? -int64_t(h.height) : int64_t(h.height);
-    return DibRowBytes(h.bitCount, h.width) * rows;
+    return host::codecs::BitmapRowBytes(h.width, h.bitCount) * rows;
 }
 
 bool SpriteEx::ReadFrameData(void* dest) {

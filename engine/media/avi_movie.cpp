@@ -543,7 +543,7 @@ void TMovie::GetFrame(int32_t frame) {
         }
         // Frame bits start after the header and its colour table.
         fFrameBits = dib + fHeader.size + uint32_t(fPaletteSize);
-        fFrameBytes = size_t(DibRowBytes(fHeader.bitCount, fHeader.width)) *
+        fFrameBytes = size_t(host::codecs::BitmapRowBytes(fHeader.width, fHeader.bitCount)) *
                       size_t(fHeader.height < 0 ? -fHeader.height : fHeader.height);
         fHeader.compression = DibInfoHeader::kRGB;
         fHeader.imageSize = uint32_t(fFrameBytes);

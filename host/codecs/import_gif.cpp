@@ -9,7 +9,7 @@ namespace host::codecs {
 namespace {
 
 int ReadFromSource(GifFileType* gif, GifByteType* out, int count) {
-    auto* reader = static_cast<ByteReader*>(gif->UserData);
+    auto* reader = static_cast<MemoryBytes*>(gif->UserData);
     size_t n = std::min<size_t>(count < 0 ? 0 : size_t(count), reader->Remaining());
     reader->Read(out, n);
     return int(n);
@@ -75,7 +75,7 @@ std::string FindFirstFrame(GifFileType* gif, FirstFrame& frame) {
     }
 }
 
-std::string Open(ByteReader& reader, GifPtr& gif) {
+std::string Open(MemoryBytes& reader, GifPtr& gif) {
     int error = 0;
     gif.reset(DGifOpen(&reader, ReadFromSource, &error));
     if (!gif) {
@@ -98,7 +98,7 @@ void ScreenSize(const GifFileType* gif, const FirstFrame& frame, int64_t& width,
 
 std::string ProbeGIF(std::span<const uint8_t> data, const ImportLimits& limits, int32_t& width,
                      int32_t& height) {
-    ByteReader reader(data);
+    MemoryBytes reader(data);
     GifPtr gif;
     std::string error = Open(reader, gif);
     FirstFrame frame;
@@ -119,7 +119,7 @@ std::string ProbeGIF(std::span<const uint8_t> data, const ImportLimits& limits, 
 }
 
 std::string DecodeGIF(std::span<const uint8_t> data, const ImportLimits& limits, DecodedPicture& out) {
-    ByteReader reader(data);
+    MemoryBytes reader(data);
     GifPtr gif;
     std::string error = Open(reader, gif);
     FirstFrame frame;

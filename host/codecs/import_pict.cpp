@@ -1,7 +1,7 @@
 // PICT import: a reader of the picture's raster opcodes (bit maps, pixel maps, direct bits and
 // QuickTime JPEG). Vector drawing is skipped; a picture made only of it is refused.
-#include "host/fourcc.h"
 #include "host/codecs/importers.h"
+#include "host/fourcc.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ struct Rect {
     bool Empty() const { return Width() <= 0 || Height() <= 0; }
 };
 
-Rect ReadRect(ByteReader& r) {
+Rect ReadRect(MemoryBytes& r) {
     Rect rect;
     rect.top = r.BES16();
     rect.left = r.BES16();
@@ -174,7 +174,7 @@ private:
     std::string QuickTimeOpcode();
     std::string Canvas();
 
-    ByteReader r_;
+    MemoryBytes r_;
     size_t start_;
     const ImportLimits& limits_;
     DecodedPicture& out_;
@@ -374,7 +374,7 @@ std::string PictReader::QuickTimeOpcode() {
     if (r_.Failed()) {
         return kTruncated;
     }
-    ByteReader q(block);
+    MemoryBytes q(block);
     q.Skip(2); // version
     int32_t matrix[9];
     for (int32_t& m : matrix) {

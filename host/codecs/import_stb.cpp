@@ -1,5 +1,6 @@
 // BMP and Targa import through stb_image. Only those two decoders are built in, so no file reaches
 // stb's other formats by way of a misleading name.
+#include "host/codecs/bitmap_info.h"
 #include "host/codecs/importers.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ namespace {
 // stb reads through these; a read asked for after the last byte means the file ended early (stb
 // itself would go on with zeros).
 struct StbSource {
-    ByteReader reader;
+    MemoryBytes reader;
     bool overran = false;
 };
 
@@ -72,9 +73,6 @@ bool LooksLikeTarga(std::span<const uint8_t> data) {
 uint64_t LE16At(std::span<const uint8_t> data, size_t at) {
     return uint64_t(data[at] | (data[at + 1] << 8));
 }
-uint64_t LE32At(std::span<const uint8_t> data, size_t at) {
-    return LE16At(data, at) | (LE16At(data, at + 2) << 16);
-}
 
 // stb goes on with zeros where a file ends early, so a file far too short for the picture its
 // header claims is refused first (stb also misses a short block of stored Targa rows).
@@ -87,26 +85,24 @@ bool TargaPixelsFit(std::span<const uint8_t> data) {
 }
 
 bool BmpPixelsFit(std::span<const uint8_t> data) {
-    uint64_t headerSize = LE32At(data, 14);
-    if (headerSize < 12 || data.size() < 34) {
+    MemoryBytes bytes(data);
+    bytes.Seek(10);
+    const uint64_t dataOffset = bytes.LE32();
+    BitmapInfoHeader h;
+    if (ReadBitmapInfoHeader(bytes, h) == BitmapInfoStatus::BadSize || data.size() < 34) {
         return true; // too short to say; stb refuses what it cannot read
     }
-    bool core = headerSize == 12;
-    uint64_t width = core ? LE16At(data, 18) : LE32At(data, 18);
-    uint64_t height = core ? LE16At(data, 20) : LE32At(data, 22);
-    uint64_t bits = core ? LE16At(data, 24) : LE16At(data, 28);
-    uint64_t compression = core ? 0 : LE32At(data, 30);
-    if (compression != 0 && compression != 3 && compression != 6) {
+    if (h.compression != BitmapInfoHeader::kRGB && h.compression != BitmapInfoHeader::kBitFields &&
+        h.compression != 6) {
         return true;
     }
-    if (!core) {
-        height = uint64_t(std::abs(int64_t(int32_t(uint32_t(height))))); // top-down rows
-        width = uint64_t(std::abs(int64_t(int32_t(uint32_t(width)))));
-    }
-    uint64_t stride = (width * bits + 31) / 32 * 4;
-    uint64_t start = std::max(LE32At(data, 10), 14 + headerSize);
+    // Top-down rows give a negative height; a core header's sides are unsigned.
+    const uint64_t width = uint64_t(std::abs(int64_t(h.width))),
+                   height = uint64_t(std::abs(int64_t(h.height)));
+    const uint64_t stride = uint64_t(BitmapRowBytes(int64_t(width), h.bitCount));
+    const uint64_t start = std::max(dataOffset, 14 + uint64_t(h.size));
     // The last row's padding is often left off.
-    return height == 0 || start + stride * (height - 1) + (width * bits + 7) / 8 <= data.size();
+    return height == 0 || start + stride * (height - 1) + (width * h.bitCount + 7) / 8 <= data.size();
 }
 
 std::string Check(std::span<const uint8_t> data, PictureFormat format) {
@@ -134,7 +130,7 @@ std::string Probe(std::span<const uint8_t> data, PictureFormat format, const Imp
     if (!error.empty()) {
         return error;
     }
-    StbSource source{ByteReader(data)};
+    StbSource source{MemoryBytes(data)};
     int channels = 0;
     if (stbi_info_from_callbacks(&kCallbacks, &source, &width, &height, &channels) == 0) {
         return StbError((std::string(FormatName(format)) + " header could not be read").c_str());
@@ -155,7 +151,7 @@ std::string Decode(std::span<const uint8_t> data, PictureFormat format, const Im
         return error;
     }
     const char* name = FormatName(format);
-    StbSource source{ByteReader(data)};
+    StbSource source{MemoryBytes(data)};
     int channels = 0;
     stbi_uc* rgba = stbi_load_from_callbacks(&kCallbacks, &source, &width, &height, &channels, 4);
     if (rgba == nullptr) {

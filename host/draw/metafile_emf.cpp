@@ -8,7 +8,7 @@ namespace {
 using namespace metafile;
 
 // One record of an enhanced metafile. False when the record is damaged.
-bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const uint8_t> record,
+bool PlayEnhancedRecord(Player& p, uint32_t type, MemoryBytes& r, std::span<const uint8_t> record,
                         size_t objectLimit) {
     RasterContext& c = p.Context();
     Mapping& m = p.Map();
@@ -17,14 +17,14 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     case 10:
     case 11:
     case 12: {
-        const double x = S32(r), y = S32(r);
+        const double x = r.LES32(), y = r.LES32();
         (type == 9 ? m.wex : type == 10 ? m.wox : type == 11 ? m.vex : m.vox) = x;
         (type == 9 ? m.wey : type == 10 ? m.woy : type == 11 ? m.vey : m.voy) = y;
         break;
     }
     case 15: {
-        const double x = S32(r), y = S32(r);
-        const uint32_t color = U32(r);
+        const double x = r.LES32(), y = r.LES32();
+        const uint32_t color = r.LE32();
         const RasterPoint q = p.Point(x, y);
         if (!r.Failed()) {
             c.SetPixel(q.x, q.y, ColorRef(color));
@@ -32,26 +32,26 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
         break;
     }
     case 17:
-        m.mode = S32(r);
+        m.mode = r.LES32();
         break;
     case 18:
-        c.SetBackgroundMode(U32(r) == 1 ? RasterBackgroundMode::Transparent : RasterBackgroundMode::Opaque);
+        c.SetBackgroundMode(r.LE32() == 1 ? RasterBackgroundMode::Transparent : RasterBackgroundMode::Opaque);
         break;
     case 19:
-        c.SetFillRule(U32(r) == 2 ? RasterFillRule::Winding : RasterFillRule::Alternate);
+        c.SetFillRule(r.LE32() == 2 ? RasterFillRule::Winding : RasterFillRule::Alternate);
         break;
     case 22:
-        p.SetTextAlign(U32(r));
+        p.SetTextAlign(r.LE32());
         break;
     case 24:
-        c.SetTextColor(ColorRef(U32(r)));
+        c.SetTextColor(ColorRef(r.LE32()));
         break;
     case 25:
-        c.SetBackgroundColor(ColorRef(U32(r)));
+        c.SetBackgroundColor(ColorRef(r.LE32()));
         break;
     case 27:
     case 54: {
-        const double x = S32(r), y = S32(r);
+        const double x = r.LES32(), y = r.LES32();
         if (!r.Failed()) {
             p.Step(type == 54, x, y);
         }
@@ -62,7 +62,7 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     case 42:
     case 43: {
         using Use = Player::BoxUse;
-        const double l = S32(r), t = S32(r), rt = S32(r), b = S32(r);
+        const double l = r.LES32(), t = r.LES32(), rt = r.LES32(), b = r.LES32();
         if (!r.Failed()) {
             p.Box(type == 43   ? Use::Rectangle
                   : type == 42 ? Use::Ellipse
@@ -77,7 +77,7 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     case 86:
     case 87: {
         r.Skip(16);
-        const std::vector<RasterPoint> points = Points(p, r, U32(r), type < 86);
+        const std::vector<RasterPoint> points = Points(p, r, r.LE32(), type < 86);
         if (!r.Failed()) {
             type == 3 || type == 86 ? c.Polygon(points) : c.Polyline(points);
         }
@@ -86,15 +86,15 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     case 8:
     case 91: {
         r.Skip(16);
-        const uint32_t polygons = U32(r);
-        const uint32_t total = U32(r);
+        const uint32_t polygons = r.LE32();
+        const uint32_t total = r.LE32();
         if (uint64_t(polygons) * 4 > r.Remaining()) {
             return false;
         }
         std::vector<uint32_t> counts;
         uint64_t sum = 0;
         for (uint32_t i = 0; i < polygons; ++i) {
-            counts.push_back(U32(r));
+            counts.push_back(r.LE32());
             sum += counts.back();
         }
         if (sum != total) {
@@ -109,10 +109,10 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     case 33:
         return p.Save();
     case 34:
-        p.Restore(S32(r));
+        p.Restore(r.LES32());
         break;
     case 37: {
-        const uint32_t index = U32(r);
+        const uint32_t index = r.LE32();
         if (r.Failed()) {
             return false;
         }
@@ -123,23 +123,23 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
         return p.Select(index);
     }
     case 40:
-        return p.Delete(U32(r)) && !r.Failed();
+        return p.Delete(r.LE32()) && !r.Failed();
     case 38:
     case 95: {
-        const uint32_t index = U32(r);
+        const uint32_t index = r.LE32();
         Object o;
         o.kind = Object::Pen;
         if (type == 38) {
-            const uint32_t style = U32(r);
-            const int32_t width = S32(r);
-            S32(r);
-            o.pen = PenFrom(style, p.LengthX(width), U32(r));
+            const uint32_t style = r.LE32();
+            const int32_t width = r.LES32();
+            r.LES32();
+            o.pen = PenFrom(style, p.LengthX(width), r.LE32());
         } else {
             r.Skip(16);
-            const uint32_t style = U32(r);
-            const uint32_t width = U32(r);
-            const uint32_t brushStyle = U32(r);
-            const uint32_t color = U32(r);
+            const uint32_t style = r.LE32();
+            const uint32_t width = r.LE32();
+            const uint32_t brushStyle = r.LE32();
+            const uint32_t color = r.LE32();
             // A geometric pen's width is logical; a cosmetic one's is one pixel.
             const bool geometric = (style & 0x00010000u) != 0;
             o.pen = PenFrom(brushStyle == 1 ? 5 : style, geometric ? p.LengthX(width) : 1, color);
@@ -147,18 +147,18 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
         return !r.Failed() && p.Put(index, o, objectLimit);
     }
     case 39: {
-        const uint32_t index = U32(r);
+        const uint32_t index = r.LE32();
         Object o;
         o.kind = Object::Brush;
-        const uint32_t style = U32(r), color = U32(r);
-        o.brush = BrushFrom(style, color, U32(r));
+        const uint32_t style = r.LE32(), color = r.LE32();
+        o.brush = BrushFrom(style, color, r.LE32());
         return !r.Failed() && p.Put(index, o, objectLimit);
     }
     case 82: {
-        const uint32_t index = U32(r);
-        const int32_t height = S32(r);
+        const uint32_t index = r.LE32();
+        const int32_t height = r.LES32();
         r.Skip(12);
-        const int32_t weight = S32(r);
+        const int32_t weight = r.LES32();
         const bool italic = r.U8() != 0;
         r.Skip(7);
         if (r.Failed()) {
@@ -173,8 +173,8 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     case 83:
     case 84: {
         r.Skip(16 + 4 + 8);
-        const double x = S32(r), y = S32(r);
-        const uint32_t count = U32(r), offset = U32(r);
+        const double x = r.LES32(), y = r.LES32();
+        const uint32_t count = r.LE32(), offset = r.LE32();
         if (r.Failed()) {
             return false;
         }
@@ -192,11 +192,11 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
     }
     case 81: {
         r.Skip(16);
-        const double dx = S32(r), dy = S32(r);
-        const int32_t sx = S32(r), sy = S32(r), sw = S32(r), sh = S32(r);
-        const uint32_t offInfo = U32(r), sizeInfo = U32(r), offBits = U32(r), sizeBits = U32(r);
-        const uint32_t usage = U32(r), rop = U32(r);
-        const double dw = S32(r), dh = S32(r);
+        const double dx = r.LES32(), dy = r.LES32();
+        const int32_t sx = r.LES32(), sy = r.LES32(), sw = r.LES32(), sh = r.LES32();
+        const uint32_t offInfo = r.LE32(), sizeInfo = r.LE32(), offBits = r.LE32(), sizeBits = r.LE32();
+        const uint32_t usage = r.LE32(), rop = r.LE32();
+        const double dw = r.LES32(), dh = r.LES32();
         if (r.Failed()) {
             return false;
         }
@@ -231,22 +231,23 @@ bool PlayEnhancedRecord(Player& p, uint32_t type, ByteReader& r, std::span<const
 
 MetafileResult PlayEnhancedMetafile(RasterContext& context, std::span<const uint8_t> bytes,
                                     const SurfaceRect& dest) {
-    ByteReader r(bytes);
-    const uint32_t type = U32(r), headerSize = U32(r);
+    MemoryBytes r(bytes);
+    const uint32_t type = r.LE32(), headerSize = r.LE32();
     int32_t bounds[4], frame[4];
     for (int32_t& v : bounds) {
-        v = S32(r);
+        v = r.LES32();
     }
     for (int32_t& v : frame) {
-        v = S32(r);
+        v = r.LES32();
     }
-    const uint32_t signature = U32(r);
-    U32(r);
-    const uint32_t totalBytes = U32(r);
-    U32(r);
-    const uint16_t handles = U16(r);
+    const uint32_t signature = r.LE32();
+    r.LE32();
+    const uint32_t totalBytes = r.LE32();
+    r.LE32();
+    const uint16_t handles = r.LE16();
     r.Skip(14);
-    const int32_t deviceX = S32(r), deviceY = S32(r), millimetresX = S32(r), millimetresY = S32(r);
+    const int32_t deviceX = r.LES32(), deviceY = r.LES32(), millimetresX = r.LES32(),
+                  millimetresY = r.LES32();
     if (r.Failed() || type != 1 || signature != kEnhancedSignature || headerSize < 88 ||
         headerSize % 4 != 0) {
         return Fail(MetafileStatus::NotMetafile, "not an enhanced metafile");
@@ -279,8 +280,8 @@ MetafileResult PlayEnhancedMetafile(RasterContext& context, std::span<const uint
 
     size_t at = headerSize;
     while (at < totalBytes) {
-        ByteReader head(bytes.subspan(at, totalBytes - at));
-        const uint32_t recordType = U32(head), size = U32(head);
+        MemoryBytes head(bytes.subspan(at, totalBytes - at));
+        const uint32_t recordType = head.LE32(), size = head.LE32();
         if (head.Failed() || size < 8 || size % 4 != 0 || size > totalBytes - at) {
             return Fail(MetafileStatus::Damaged, Record("a record runs past the metafile", at));
         }
@@ -288,7 +289,7 @@ MetafileResult PlayEnhancedMetafile(RasterContext& context, std::span<const uint
             return {};
         }
         const std::span<const uint8_t> record = bytes.subspan(at, size);
-        ByteReader params(record.subspan(8));
+        MemoryBytes params(record.subspan(8));
         if (!PlayEnhancedRecord(player, recordType, params, record, handles)) {
             return Fail(MetafileStatus::Damaged, Record("a record could not be played", at));
         }

@@ -1,37 +1,36 @@
 // The metafile player's shared part: the bitmap decoder, the record helpers and the sniffing.
 #include "host/draw/metafile_player.h"
 
+#include "host/codecs/bitmap_info.h"
+
 namespace host {
 namespace metafile {
 
 // info holds the header and colour table (and, packed, the bits after them when bits is empty).
 DibResult DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool packed, Bitmap& out) {
-    ByteReader r(info);
-    const uint32_t headerSize = U32(r);
-    const int32_t width = S32(r), height = S32(r);
-    const uint16_t planes = U16(r), bitCount = U16(r);
-    const uint32_t compression = U32(r);
-    r.Skip(12);
-    const uint32_t colorsUsed = U32(r);
-    if (r.Failed() || headerSize < 40 || headerSize > info.size() || planes != 1) {
+    MemoryBytes r(info);
+    codecs::BitmapInfoHeader h;
+    if (codecs::ReadBitmapInfoHeader(r, h) != codecs::BitmapInfoStatus::Ok ||
+        h.size < codecs::BitmapInfoHeader::kInfoSize || h.planes != 1) {
         return DibResult::Damaged;
     }
+    const int32_t width = h.width, height = h.height;
+    const uint16_t bitCount = h.bitCount;
+    const uint32_t colorsUsed = h.colorsUsed;
     if (width <= 0 || height == 0 || height == INT32_MIN ||
         int64_t(width) * std::abs(int64_t(height)) > kMaxBitmapPixels) {
         return DibResult::Damaged;
     }
-    const bool fields = compression == 3 && (bitCount == 16 || bitCount == 32);
-    if ((compression != 0 && !fields) || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 &&
-                                          bitCount != 24 && bitCount != 32)) {
+    const bool fields = h.hasMasks;
+    if ((h.compression != codecs::BitmapInfoHeader::kRGB && !fields) ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+         bitCount != 32)) {
         return DibResult::Unsupported;
     }
-    r.Seek(headerSize);
     uint32_t masks[3] = {bitCount == 16 ? 0x7C00u : 0xFF0000u, bitCount == 16 ? 0x03E0u : 0x00FF00u,
                          bitCount == 16 ? 0x001Fu : 0x0000FFu};
     if (fields) {
-        for (uint32_t& m : masks) {
-            m = U32(r);
-        }
+        std::copy(std::begin(h.masks), std::end(h.masks), masks);
     }
     const uint32_t entries = bitCount <= 8 ? (colorsUsed ? colorsUsed : 1u << bitCount) : colorsUsed;
     if (entries > 256 && bitCount <= 8) {
@@ -40,7 +39,7 @@ DibResult DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> bits
     std::vector<uint32_t> table(256, 0);
     if (bitCount <= 8) {
         for (uint32_t i = 0; i < entries; ++i) {
-            table[i] = U32(r) & 0xFFFFFF;
+            table[i] = r.LE32() & 0xFFFFFF;
         }
     } else if (!r.Skip(uint64_t(entries) * 4)) {
         return DibResult::Damaged;
@@ -51,7 +50,7 @@ DibResult DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> bits
     if (packed) {
         bits = info.subspan(r.Position());
     }
-    const int64_t stride = (int64_t(width) * bitCount + 31) / 32 * 4;
+    const int64_t stride = codecs::BitmapRowBytes(width, bitCount);
     out.width = width;
     out.height = int32_t(std::abs(int64_t(height)));
     out.bottomUp = height > 0;
@@ -120,7 +119,7 @@ std::string Record(const char* what, size_t at) {
 }
 
 // Reads count points of 16-bit (or 32-bit) coordinates.
-std::vector<RasterPoint> Points(Player& p, ByteReader& r, uint64_t count, bool wide) {
+std::vector<RasterPoint> Points(Player& p, MemoryBytes& r, uint64_t count, bool wide) {
     std::vector<RasterPoint> points;
     if (count * (wide ? 8 : 4) > r.Remaining()) {
         r.Skip(r.Remaining() + 1);
@@ -128,8 +127,8 @@ std::vector<RasterPoint> Points(Player& p, ByteReader& r, uint64_t count, bool w
     }
     points.reserve(size_t(count));
     for (uint64_t i = 0; i < count; ++i) {
-        const double x = wide ? S32(r) : S16(r);
-        const double y = wide ? S32(r) : S16(r);
+        const double x = wide ? r.LES32() : r.LES16();
+        const double y = wide ? r.LES32() : r.LES16();
         points.push_back(p.Point(x, y));
     }
     return points;
@@ -162,19 +161,19 @@ std::string FaceName(std::span<const uint8_t> bytes, bool wide) {
 using namespace metafile;
 
 MetafileKind SniffMetafile(std::span<const uint8_t> bytes) {
-    ByteReader r(bytes);
-    const uint32_t first = U32(r);
+    MemoryBytes r(bytes);
+    const uint32_t first = r.LE32();
     if (r.Failed()) {
         return MetafileKind::None;
     }
     if (first == kPlaceableKey) {
         return MetafileKind::Windows;
     }
-    if (first == 1 && r.Seek(40) && U32(r) == kEnhancedSignature) {
+    if (first == 1 && r.Seek(40) && r.LE32() == kEnhancedSignature) {
         return MetafileKind::Enhanced;
     }
-    ByteReader h(bytes);
-    const uint16_t type = U16(h), headerWords = U16(h), version = U16(h);
+    MemoryBytes h(bytes);
+    const uint16_t type = h.LE16(), headerWords = h.LE16(), version = h.LE16();
     if (!h.Failed() && (type == 1 || type == 2) && headerWords == 9 &&
         (version == 0x0100 || version == 0x0300)) {
         return MetafileKind::Windows;

@@ -2,7 +2,7 @@
 // share: little-endian reads, the playing state, the object table and the drawing operations.
 #pragma once
 
-#include "host/codecs/importers.h"
+#include "host/byte_source.h"
 #include "host/draw/fonts.h"
 #include "host/draw/metafile.h"
 
@@ -12,23 +12,6 @@
 #include <vector>
 
 namespace host::metafile {
-
-using codecs::ByteReader;
-
-inline uint32_t U32(ByteReader& r) {
-    std::span<const uint8_t> b = r.Take(4);
-    return b.empty() ? 0 : uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-inline int32_t S32(ByteReader& r) {
-    return int32_t(U32(r));
-}
-inline uint16_t U16(ByteReader& r) {
-    std::span<const uint8_t> b = r.Take(2);
-    return b.empty() ? 0 : uint16_t(b[0] | b[1] << 8);
-}
-inline int16_t S16(ByteReader& r) {
-    return int16_t(U16(r));
-}
 
 inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 inline constexpr uint32_t kEnhancedSignature = 0x464D4520; // " EMF"
@@ -360,7 +343,7 @@ private:
 
 MetafileResult Fail(MetafileStatus status, std::string message);
 std::string Record(const char* what, size_t at);
-std::vector<RasterPoint> Points(Player& p, ByteReader& r, uint64_t count, bool wide);
+std::vector<RasterPoint> Points(Player& p, MemoryBytes& r, uint64_t count, bool wide);
 FontRequest FontFrom(Player& p, int64_t height, int64_t weight, bool italic, std::string face);
 std::string FaceName(std::span<const uint8_t> bytes, bool wide);
 

@@ -8,41 +8,41 @@ namespace {
 using namespace metafile;
 
 // One record of a Windows metafile. False when the record is damaged.
-bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objectLimit) {
+bool PlayWindowsRecord(Player& p, uint16_t function, MemoryBytes& r, size_t objectLimit) {
     RasterContext& c = p.Context();
     Mapping& m = p.Map();
     switch (function) {
     case 0x0201:
-        c.SetBackgroundColor(ColorRef(U32(r)));
+        c.SetBackgroundColor(ColorRef(r.LE32()));
         break;
     case 0x0102:
-        c.SetBackgroundMode(U16(r) == 1 ? RasterBackgroundMode::Transparent : RasterBackgroundMode::Opaque);
+        c.SetBackgroundMode(r.LE16() == 1 ? RasterBackgroundMode::Transparent : RasterBackgroundMode::Opaque);
         break;
     case 0x0103:
         if (!p.framed) {
-            m.mode = S16(r);
+            m.mode = r.LES16();
         }
         break;
     case 0x0106:
-        c.SetFillRule(U16(r) == 2 ? RasterFillRule::Winding : RasterFillRule::Alternate);
+        c.SetFillRule(r.LE16() == 2 ? RasterFillRule::Winding : RasterFillRule::Alternate);
         break;
     case 0x012E:
-        p.SetTextAlign(U16(r));
+        p.SetTextAlign(r.LE16());
         break;
     case 0x0209:
-        c.SetTextColor(ColorRef(U32(r)));
+        c.SetTextColor(ColorRef(r.LE32()));
         break;
     case 0x020B:
-        m.woy = S16(r);
-        m.wox = S16(r);
+        m.woy = r.LES16();
+        m.wox = r.LES16();
         break;
     case 0x020C:
-        m.wey = S16(r);
-        m.wex = S16(r);
+        m.wey = r.LES16();
+        m.wex = r.LES16();
         break;
     case 0x020D:
     case 0x020E: {
-        const double y = S16(r), x = S16(r);
+        const double y = r.LES16(), x = r.LES16();
         if (!p.framed) {
             (function == 0x020D ? m.voy : m.vey) = y;
             (function == 0x020D ? m.vox : m.vex) = x;
@@ -51,7 +51,7 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
     }
     case 0x0213:
     case 0x0214: {
-        const double y = S16(r), x = S16(r);
+        const double y = r.LES16(), x = r.LES16();
         if (!r.Failed()) {
             p.Step(function == 0x0213, x, y);
         }
@@ -62,7 +62,7 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
     case 0x0416:
     case 0x0415: {
         using Use = Player::BoxUse;
-        const double b = S16(r), rt = S16(r), t = S16(r), l = S16(r);
+        const double b = r.LES16(), rt = r.LES16(), t = r.LES16(), l = r.LES16();
         if (!r.Failed()) {
             p.Box(function == 0x041B   ? Use::Rectangle
                   : function == 0x0418 ? Use::Ellipse
@@ -74,18 +74,18 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
     }
     case 0x0324:
     case 0x0325: {
-        const std::vector<RasterPoint> points = Points(p, r, uint16_t(S16(r)), false);
+        const std::vector<RasterPoint> points = Points(p, r, uint16_t(r.LES16()), false);
         if (!r.Failed()) {
             function == 0x0324 ? c.Polygon(points) : c.Polyline(points);
         }
         break;
     }
     case 0x0538: {
-        const uint16_t polygons = U16(r);
+        const uint16_t polygons = r.LE16();
         std::vector<uint32_t> counts;
         uint64_t total = 0;
         for (uint16_t i = 0; i < polygons && !r.Failed(); ++i) {
-            counts.push_back(U16(r));
+            counts.push_back(r.LE16());
             total += counts.back();
         }
         const std::vector<RasterPoint> points = Points(p, r, total, false);
@@ -95,8 +95,8 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
         break;
     }
     case 0x041F: {
-        const uint32_t color = U32(r);
-        const double y = S16(r), x = S16(r);
+        const uint32_t color = r.LE32();
+        const double y = r.LES16(), x = r.LES16();
         const RasterPoint q = p.Point(x, y);
         if (!r.Failed()) {
             c.SetPixel(q.x, q.y, ColorRef(color));
@@ -106,35 +106,35 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
     case 0x001E:
         return p.Save();
     case 0x0127:
-        p.Restore(S16(r));
+        p.Restore(r.LES16());
         break;
     case 0x012D:
-        return p.Select(U16(r)) && !r.Failed();
+        return p.Select(r.LE16()) && !r.Failed();
     case 0x01F0:
-        return p.Delete(U16(r)) && !r.Failed();
+        return p.Delete(r.LE16()) && !r.Failed();
     case 0x02FA: {
         Object o;
         o.kind = Object::Pen;
-        const uint16_t style = U16(r);
-        const int16_t width = S16(r);
-        S16(r);
-        o.pen = PenFrom(style, p.LengthX(width), U32(r));
+        const uint16_t style = r.LE16();
+        const int16_t width = r.LES16();
+        r.LES16();
+        o.pen = PenFrom(style, p.LengthX(width), r.LE32());
         return !r.Failed() && p.Create(o, objectLimit);
     }
     case 0x02FC: {
         Object o;
         o.kind = Object::Brush;
-        const uint16_t style = U16(r);
-        const uint32_t color = U32(r);
-        o.brush = BrushFrom(style, color, U16(r));
+        const uint16_t style = r.LE16();
+        const uint32_t color = r.LE32();
+        o.brush = BrushFrom(style, color, r.LE16());
         return !r.Failed() && p.Create(o, objectLimit);
     }
     case 0x02FB: {
         Object o;
         o.kind = Object::Font;
-        const int16_t height = S16(r);
+        const int16_t height = r.LES16();
         r.Skip(6);
-        const int16_t weight = S16(r);
+        const int16_t weight = r.LES16();
         const bool italic = r.U8() != 0;
         r.Skip(7);
         if (r.Failed()) {
@@ -151,18 +151,18 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
         // Palettes, pattern brushes and regions are not drawn here but take their slot.
         return p.Create(Object{}, objectLimit);
     case 0x0521: {
-        const uint16_t count = U16(r);
+        const uint16_t count = r.LE16();
         std::span<const uint8_t> text = r.Take(count);
         r.Skip(count & 1);
-        const double y = S16(r), x = S16(r);
+        const double y = r.LES16(), x = r.LES16();
         if (!r.Failed()) {
             p.Text(x, y, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
         }
         break;
     }
     case 0x0A32: {
-        const double y = S16(r), x = S16(r);
-        const uint16_t count = U16(r), options = U16(r);
+        const double y = r.LES16(), x = r.LES16();
+        const uint16_t count = r.LE16(), options = r.LE16();
         if (options & 0x6) {
             r.Skip(8);
         }
@@ -173,8 +173,8 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
         break;
     }
     case 0x061D: {
-        const uint32_t rop = U32(r);
-        const double h = S16(r), w = S16(r), y = S16(r), x = S16(r);
+        const uint32_t rop = r.LE32();
+        const double h = r.LES16(), w = r.LES16(), y = r.LES16(), x = r.LES16();
         if (r.Failed()) {
             break;
         }
@@ -191,22 +191,22 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
     case 0x0F43:
     case 0x0B41:
     case 0x0940: {
-        const uint32_t rop = U32(r);
+        const uint32_t rop = r.LE32();
         if (function == 0x0F43) {
-            U16(r); // colour use: only colours in the table are kept
+            r.LE16(); // colour use: only colours in the table are kept
         }
         int16_t sh = 0, sw = 0;
         if (function != 0x0940) {
-            sh = S16(r);
-            sw = S16(r);
+            sh = r.LES16();
+            sw = r.LES16();
         }
-        const int16_t sy = S16(r), sx = S16(r);
-        int16_t dh = S16(r), dw = S16(r);
+        const int16_t sy = r.LES16(), sx = r.LES16();
+        int16_t dh = r.LES16(), dw = r.LES16();
         if (function == 0x0940) {
             sh = dh;
             sw = dw;
         }
-        const int16_t dy = S16(r), dx = S16(r);
+        const int16_t dy = r.LES16(), dx = r.LES16();
         if (r.Failed() || rop != kSourceCopy || r.Remaining() == 0) {
             break;
         }
@@ -230,23 +230,23 @@ bool PlayWindowsRecord(Player& p, uint16_t function, ByteReader& r, size_t objec
 
 MetafileResult PlayWindowsMetafile(RasterContext& context, std::span<const uint8_t> bytes,
                                    const SurfaceRect* frame) {
-    ByteReader r(bytes);
+    MemoryBytes r(bytes);
     bool placeable = false;
     int16_t box[4] = {0, 0, 0, 0};
-    if (bytes.size() >= 4 && U32(r) == kPlaceableKey) {
+    if (bytes.size() >= 4 && r.LE32() == kPlaceableKey) {
         placeable = true;
-        U16(r);
+        r.LE16();
         for (int16_t& v : box) {
-            v = S16(r);
+            v = r.LES16();
         }
         r.Seek(22);
     } else {
-        r = ByteReader(bytes);
+        r.Seek(0);
     }
     const size_t start = r.Position();
-    const uint16_t type = U16(r), headerWords = U16(r), version = U16(r);
-    const uint32_t sizeWords = U32(r);
-    const uint16_t objects = U16(r);
+    const uint16_t type = r.LE16(), headerWords = r.LE16(), version = r.LE16();
+    const uint32_t sizeWords = r.LE32();
+    const uint16_t objects = r.LE16();
     r.Skip(6);
     if (r.Failed() || (type != 1 && type != 2) || headerWords != 9 ||
         (version != 0x0100 && version != 0x0300)) {
@@ -274,15 +274,15 @@ MetafileResult PlayWindowsMetafile(RasterContext& context, std::span<const uint8
     }
     while (r.Position() < end) {
         const size_t at = r.Position();
-        const uint32_t words = U32(r);
-        const uint16_t function = U16(r);
+        const uint32_t words = r.LE32();
+        const uint16_t function = r.LE16();
         if (r.Failed() || words < 3 || uint64_t(words) * 2 > end - at) {
             return Fail(MetafileStatus::Damaged, Record("a record runs past the metafile", at));
         }
         if (function == 0) {
             return {};
         }
-        ByteReader params(bytes.subspan(at + 6, size_t(words) * 2 - 6));
+        MemoryBytes params(bytes.subspan(at + 6, size_t(words) * 2 - 6));
         if (!PlayWindowsRecord(player, function, params, objects)) {
             return Fail(MetafileStatus::Damaged, Record("a record could not be played", at));
         }

@@ -1,0 +1,12 @@
+// The largest picture anything of ours reads, makes or hands to a library: sides up to what a
+// 16-bit signed coordinate holds, and a pixel count a photograph of a user is unlikely to pass.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+inline constexpr int32_t kMaxPictureSide = 32767;
+inline constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
+
+} // namespace host
