@@ -20,59 +20,21 @@ namespace {
 
 using host::av::testing::TestSpec;
 
-// A real stage on the headless screen (child windows need its window) and a media folder.
-class MCIMovieTest : public StageFixture {
+using movietest::StageMovieTest;
+
+class MCIMovieTest : public StageMovieTest {
 protected:
-    void SetUp() override {
-        StageFixture::SetUp();
-        host::headless::SetClock(100000);
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvella-mci-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern + "/";
-        std::filesystem::create_directories(fRoot + "Media");
-        SetMediaPath((fRoot + "Media\\").c_str());
-    }
-    void TearDown() override {
-        fPlayers.clear();
-        fWindows.clear();
-        std::error_code ec;
-        std::filesystem::remove_all(fRoot, ec);
-        SetMediaPath(nullptr);
-        StageFixture::TearDown();
-    }
-    void Write(const char* name, int frames) {
-        ASSERT_TRUE(
-            host::av::testing::WriteTestMovie(fRoot + "Media/" + name, TestSpec(64, 40, frames, true)));
-    }
     TMCIMovie* NewPlayer() {
         fWindows.push_back(
             std::make_unique<TChildWin>(stage->GetWindow(), long(kWS_CHILD), "", 20, 30, 100, 100, 0));
         fPlayers.push_back(std::make_unique<TMCIMovie>(fWindows.back().get()));
         return fPlayers.back().get();
     }
-    // The message pump, as between two idle passes.
-    static void Pump() {
-        host::Message m;
-        while (host::PeekMessage(m, true))
-            host::DispatchMessage(m);
+    void TearDown() override {
+        fPlayers.clear();
+        fWindows.clear();
+        StageMovieTest::TearDown();
     }
-    // The frame number shown on the screen in the movie's 64 x 40 rectangle at (x, y).
-    static int ScreenFrame(int32_t x, int32_t y) {
-        int32_t sx = x, sy = y;
-        host::ClientToScreen(gStage->GetWindow()->GetHandle(), sx, sy);
-        std::vector<uint32_t> argb(64 * 40);
-        for (int32_t j = 0; j < 40; ++j)
-            for (int32_t i = 0; i < 64; ++i) {
-                uint8_t bgr[3];
-                Unpack16(uint16_t(host::ScreenPixel(sx + i, sy + j)), true, bgr);
-                argb[size_t(j) * 64 + i] =
-                    0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
-            }
-        return samplemedia::ReadFrameNumber(argb.data(), 64, 40);
-    }
-    static void Advance(uint32_t ms) { host::headless::AdvanceClock(ms); }
-
-    std::string fRoot;
     std::vector<std::unique_ptr<TChildWin>> fWindows;
     std::vector<std::unique_ptr<TMCIMovie>> fPlayers;
 };
@@ -91,7 +53,7 @@ TEST_F(MCIMovieTest, PlaysInItsChildWindowAndEndsByTheDevicesNotification) {
     EXPECT_EQ(TMCIMovie::Current(), player);
     Advance(250);
     EXPECT_EQ(player->GetPosition(), 2);
-    EXPECT_EQ(ScreenFrame(20, 30), 2); // the device drew into the child window
+    EXPECT_EQ(ScreenFrame(20, 30, 64, 40), 2); // the device drew into the child window
     Advance(300);
     player->GetPosition(); // the device sees its end and posts the notification
     EXPECT_FALSE(player->IsStopped());
