@@ -32,6 +32,13 @@ const TRect GMHeadMenu::kImportLimit(0, 0, 640, 640);
 namespace {
 
 const TRect kStripBounds(32, 429, 576, 51);
+
+// The menu's own commands, sent to it by its controls.
+const TAction kCategoryCommand("beauty category");
+const TAction kBrushCommand("beauty brush size");
+const TAction kShowHideCommand("beauty show hide");
+const TAction kUndoCommand("beauty undo");
+const TAction kRedoCommand("beauty redo");
 const TRect kFaceBounds(0, 0, 264, 314);
 constexpr long kStripColumns = 9;
 constexpr uint32_t kNameplateX = 170;
@@ -270,16 +277,18 @@ void GMHeadMenu::CreateItemViews() {
 
 void GMHeadMenu::ConnectActions() {
     // The least that runs the menu; the commands of its buttons come with its command routing.
+    // They reach the menu as actions of its own: a member callback through the scene's
+    // scriptable base, which is not its first, trips the undefined-behaviour checks.
     if (categoryGroup)
-        categoryGroup->AddCallback(kRadioChangedAction, this, &GMHeadMenu::OnCategoryChanged);
+        categoryGroup->AddAction(kRadioChangedAction, this, kCategoryCommand);
     if (brushGroup)
-        brushGroup->AddCallback(kRadioChangedAction, this, &GMHeadMenu::OnBrushSizeChanged);
+        brushGroup->AddAction(kRadioChangedAction, this, kBrushCommand);
     if (showHideToggle)
-        showHideToggle->AddCallback(kUserAction, this, &GMHeadMenu::OnShowHide);
+        showHideToggle->AddAction(kUserAction, this, kShowHideCommand);
     if (undoButton)
-        undoButton->AddCallback(kUserAction, this, &GMHeadMenu::OnUndo);
+        undoButton->AddAction(kUserAction, this, kUndoCommand);
     if (redoButton)
-        redoButton->AddCallback(kUserAction, this, &GMHeadMenu::OnRedo);
+        redoButton->AddAction(kUserAction, this, kRedoCommand);
 }
 
 void GMHeadMenu::ForgetMedia() {
@@ -743,6 +752,21 @@ long GMHeadMenu::OnRedo(uintptr_t) {
 // Catalog events, items and colours
 
 long GMHeadMenu::DoAction(TAction action, void* params) {
+    struct Command {
+        const TAction* action;
+        long (GMHeadMenu::*run)(uintptr_t);
+    };
+    static const Command kCommands[] = {{&kCategoryCommand, &GMHeadMenu::OnCategoryChanged},
+                                        {&kBrushCommand, &GMHeadMenu::OnBrushSizeChanged},
+                                        {&kShowHideCommand, &GMHeadMenu::OnShowHide},
+                                        {&kUndoCommand, &GMHeadMenu::OnUndo},
+                                        {&kRedoCommand, &GMHeadMenu::OnRedo}};
+    for (const Command& c : kCommands) {
+        if (action == *c.action) {
+            (this->*c.run)(params ? *static_cast<const uintptr_t*>(params) : 0);
+            return 1;
+        }
+    }
     const char* name = action.IsNamed() ? action.GetName() : nullptr;
     if (!name)
         return GMScene::DoAction(action, params);
