@@ -1,6 +1,9 @@
 #include "app/head_menu.h"
 
+#include "app/color_swatch.h"
 #include "app/dpad.h"
+#include "app/extras/preferences.h"
+#include "app/glimora_app.h"
 #include "app/picture_helpers.h"
 #include "app/text_widgets.h"
 #include "app/translucent_picture.h"
@@ -13,6 +16,7 @@
 #include "engine/elements/font.h"
 #include "engine/elements/picture.h"
 #include "engine/elements/radio.h"
+#include "engine/media/movie.h"
 #include "engine/media/sound.h"
 #include "picturekit/brush_tool.h"
 #include "picturekit/filters.h"
@@ -158,7 +162,8 @@ void GMHeadMenu::BuildMedia() {
 
     background = new VLPicture("FaceMenu\\beauty.plr", 0, 0, long(k_Autoshow | k_Opaque), this, 0);
     playMovieButton = new VLPicture("FaceMenu\\playmovie.plr", 491, 321, long(k_Autoshow), this, 0);
-    // The intro movie joins here once the movie element exists.
+    introMovie = new VLMovie("FaceMenu\\beauty.mov", 491, 321,
+                             long(k_Preload | k_Opaque | k_Preroll | k_LoadAll), this);
     movieMask = new GMTranslucentPicture("FaceMenu\\bs_mask.plr", 491, 321, long(k_Autoshow), this, 0);
 
     // A purge uninitialised the scene: the old picture and controller give way to new ones.
@@ -237,7 +242,7 @@ void GMHeadMenu::BuildMedia() {
     viewBackButton = button("viewback", 504, 280, 0);
     viewColorButton = button("viewcolor", 504, 280, 0);
     customButton = button("custom", 516, 191, 0);
-    // The colour swatch joins here once its element exists.
+    swatch = new GMColorSwatch(43, 45, 516, 191, 0, this, 0);
     swatchMask = new GMTranslucentPicture("FaceMenu\\color_mask.plr", 516, 191, 0, this, 0);
     up.Make(1, "scrollup");
     down.Make(1, "scrollup");
@@ -279,6 +284,10 @@ void GMHeadMenu::ConnectActions() {
     // The least that runs the menu; the commands of its buttons come with its command routing.
     // They reach the menu as actions of its own: a member callback through the scene's
     // scriptable base, which is not its first, trips the undefined-behaviour checks.
+    if (introMovie && playMovieButton) {
+        introMovie->AddAction(kPlayAction, playMovieButton, kHideAction);
+        introMovie->AddAction(kDoneAction, playMovieButton, kShowAction);
+    }
     if (categoryGroup)
         categoryGroup->AddAction(kRadioChangedAction, this, kCategoryCommand);
     if (brushGroup)
@@ -333,8 +342,14 @@ void GMHeadMenu::OnStart() {
     OnCategoryChanged(1);
     if (controller)
         controller->SetLipstickIntensity(0.5);
-    // The intro movie is offered once a run; it plays here once the movie element exists.
-    introOffered = true;
+    // Offered once a run, and played only when the preferences allow movies.
+    if (!introOffered) {
+        GlimoraApp* app = GlimoraApp::Current();
+        const bool moviesOn = !app || !app->preferences || app->preferences->moviesOn;
+        if (moviesOn && introMovie)
+            introMovie->Play();
+        introOffered = true;
+    }
 }
 
 void GMHeadMenu::Idle() {
@@ -660,6 +675,8 @@ long GMHeadMenu::OnCategoryChanged(uintptr_t) {
         const GMColorItem* item =
             blushView->GetSelection() ? blushView->GetItem(blushView->GetSelectedId()) : nullptr;
         ApplyColorToLayer(item ? ColourOf(item->red, item->green, item->blue) : blushColor, true);
+    } else if (currentView && currentView == lipstickView && swatch && controller) {
+        swatch->SetColor(controller->GetLipstickColor());
     }
     UpdateNameplate();
     OnShowHide(0);
@@ -868,7 +885,8 @@ bool GMHeadMenu::PutPictureOnFace(const std::string& file, long layerId, const T
 void GMHeadMenu::ApplyColorToLayer(unsigned long rgb, bool apply) {
     if (auto* brush = ToolOf<BrushTool>(BrushTool::GetClassType()))
         brush->SetColor(rgb);
-    // The swatch shows the colour here once its element exists.
+    if (swatch)
+        swatch->SetColor(rgb);
     long layer = 0;
     if (!GetCurrentLayerId(layer))
         return;

@@ -12,6 +12,7 @@
 #include "app/scene_base.h"
 #include "engine/core/action.h"
 
+class GMColorSwatch;
 class GMDPad;
 class GMMutablePicture;
 class GMPicture;
@@ -23,6 +24,7 @@ class VLPicture;
 class VLRadioButton;
 class VLRadioButtonGroup;
 class VLRepeaterButton;
+class VLMovie;
 class VLSound;
 class VLToggleButton;
 
@@ -115,7 +117,7 @@ public:
     bool lipsColored = false;
     VLPicture* background = nullptr;
     VLPicture* playMovieButton = nullptr;
-    TMedium* introMovie = nullptr; // the movie element, once it exists
+    VLMovie* introMovie = nullptr;
     GMTranslucentPicture* movieMask = nullptr;
     bool introOffered = false;
     GMPicture* facePicture = nullptr;
@@ -153,7 +155,7 @@ public:
     VLButton* viewBackButton = nullptr;
     VLButton* viewColorButton = nullptr;
     VLButton* customButton = nullptr;
-    VLGraphic* swatch = nullptr; // the colour swatch, once it exists
+    GMColorSwatch* swatch = nullptr;
     GMTranslucentPicture* swatchMask = nullptr;
     VLRepeaterButton* scrollUpButton = nullptr;
     VLRepeaterButton* scrollDownButton = nullptr;

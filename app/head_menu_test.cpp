@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/color_swatch.h"
 #include "app/dpad.h"
 #include "app/text_widgets.h"
 #include "engine/elements/button.h"
@@ -33,9 +34,9 @@ protected:
     void SetUp() override {
         MediaElementTest::SetUp();
         fTools = std::make_unique<StandardToolSet>();
-        for (const char* name :
-             {"beauty", "playmovie", "hatbanner", "hairbanner", "glassbanner", "eyebanner", "blushbanner",
-              "lipbanner", "jewelbanner", "brush_plate", "small", "medium", "large", "move", "custom_np"})
+        for (const char* name : {"beauty", "playmovie", "hatbanner", "hairbanner", "glassbanner", "eyebanner",
+                                 "blushbanner", "lipbanner", "jewelbanner", "brush_plate", "color_mask",
+                                 "small", "medium", "large", "move", "custom_np"})
             Picture(std::string("FaceMenu/") + name + ".plr", 20, 10);
         WritePlanar("Media/FaceMenu/selectf.plr", 70, 8, [](int32_t, int32_t) { return 0x80FFFFFFu; });
         // Stuff lines: id, thumbnail, picture, x, y, nameplate.
@@ -104,6 +105,7 @@ TEST_F(HeadMenuTest, FirstVisitShowsTheHairStripAndTheMoveControls) {
     EXPECT_TRUE(Shown(menu->moveLabel));
     EXPECT_FALSE(Shown(menu->customButton));
     EXPECT_FALSE(Shown(menu->swatchMask));
+    EXPECT_FALSE(Shown(menu->swatch));
     EXPECT_FALSE(Shown(menu->brushPlate));
     EXPECT_FALSE(Shown(menu->mediumBrushRadio));
     EXPECT_FALSE(Shown(menu->mediumLabel));
@@ -129,7 +131,8 @@ TEST_F(HeadMenuTest, EachCategorySetsItsControlsToolAndBanner) {
     menu->eyesRadio->SetOn(true);
     EXPECT_EQ(menu->currentView, menu->eyeshadowView);
     EXPECT_TRUE(Shown(menu->customButton));
-    EXPECT_TRUE(Shown(menu->swatchMask) || !menu->swatchMask->IsLoaded()); // its frame is not in the fixture
+    EXPECT_TRUE(Shown(menu->swatch));
+    EXPECT_TRUE(Shown(menu->swatchMask));
     EXPECT_TRUE(Shown(menu->brushPlate));
     EXPECT_TRUE(Shown(menu->smallBrushRadio) && Shown(menu->mediumBrushRadio) &&
                 Shown(menu->largeBrushRadio));
@@ -149,6 +152,7 @@ TEST_F(HeadMenuTest, EachCategorySetsItsControlsToolAndBanner) {
     // The selected eye shadow's colour came back with the category.
     EXPECT_EQ(menu->eyeshadowColor, 0x5A8CDCu);
     EXPECT_EQ(brush->GetColor(), 0x5A8CDCu);
+    EXPECT_EQ(menu->swatch->GetColor(), 0x5A8CDCu);
     EXPECT_TRUE(menu->hairView->GetState() & kSceneStopPending);
 
     menu->smallBrushRadio->SetOn(true);
@@ -162,6 +166,7 @@ TEST_F(HeadMenuTest, EachCategorySetsItsControlsToolAndBanner) {
     EXPECT_FALSE(Shown(menu->smallLabel));
     EXPECT_STREQ(menu->pictureView->GetCursor(), "pointer");
     EXPECT_TRUE(Shown(menu->lipsBanner));
+    EXPECT_EQ(menu->swatch->GetColor(), 0xFF1010u); // the lipstick layer's colour
 
     menu->hatsRadio->SetOn(true);
     EXPECT_TRUE(Shown(menu->dpad));
