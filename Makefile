@@ -1,5 +1,5 @@
 # The two commands a fresh machine needs: `make run` and `make test`.
-.PHONY: deps run test bench fuzz build-dev build-asan build-tsan clean
+.PHONY: deps run test seeds bench fuzz build-dev build-asan build-tsan clean
 
 JOBS ?= $(shell nproc)
 
@@ -29,6 +29,11 @@ test: build-dev build-asan build-tsan
 	ctest --preset dev
 	ctest --preset asan
 	ctest --preset tsan
+
+# Rewrites the fuzz seeds in fuzz/corpus/ from the tests' own fixtures (the WriteFuzzSeeds tests).
+seeds: build-dev
+	@for t in $$(find build/dev -name '*_tests' -type f -perm -u+x); do \
+	  CORVELLA_SOURCE_DIR=$(CURDIR) $$t --gtest_filter='*.WriteFuzzSeeds' --gtest_brief=1 || exit 1; done
 
 bench: deps
 	cmake --preset bench >/dev/null

@@ -252,7 +252,7 @@ TEST_F(CatalogTest, SeedsAreTheSamplesAndTheirDamagedCopies) {
         seed("out_of_range", range);
         seed("overlong_line", first + "7," + std::string(300, 'x') + "\r\n");
     }
-    const bool write = kittest::SeedsWanted();
+    const bool write = std::getenv("CORVELLA_WRITE_SEEDS") != nullptr;
     const char* source = std::getenv("CORVELLA_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     for (const auto& [name, bytes] : seeds) {

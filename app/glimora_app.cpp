@@ -1,5 +1,6 @@
 #include "app/glimora_app.h"
 
+#include "app/face_document.h"
 #include "app/preload_scene.h"
 #include "app/standin_scene.h"
 #include "engine/core/config_file.h"
@@ -51,7 +52,8 @@ bool ReadBrushIfPresent(const char* mediaName, GBuffer& out) {
 
 } // namespace
 
-GlimoraApp::GlimoraApp(const char* name) : TApplication(name) {}
+// The face-document reader joins the kit's sources, so loading a "cvb" file gives its thumbnail.
+GlimoraApp::GlimoraApp(const char* name) : TApplication(name), sourceSet(new GMFaceSource) {}
 
 GlimoraApp::~GlimoraApp() {
     delete brushSet;

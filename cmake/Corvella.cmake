@@ -29,7 +29,8 @@ function(corvella_tests name dir)
     endif()
     add_executable(${name} ${_t})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    # The WriteFuzzSeeds tests rewrite fuzz/corpus/ in the source folder: `make seeds` runs them.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*.WriteFuzzSeeds"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -16,7 +16,13 @@ static int ReplayFile(const std::filesystem::path& path) {
         return 1;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    // 0 is a run that went well and -1 an input the harness keeps out of its corpus; anything
+    // else is the harness reporting a fault.
+    const int result = LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    if (result != 0 && result != -1) {
+        std::fprintf(stderr, "%s: the harness reported %d\n", path.c_str(), result);
+        return 1;
+    }
     return 0;
 }
 
@@ -39,8 +45,9 @@ int main(int argc, char** argv) {
         }
     }
     // An empty input still runs once, so a harness with no corpus yet is exercised.
-    if (count == 0) {
-        LLVMFuzzerTestOneInput(nullptr, 0);
+    if (count == 0 && LLVMFuzzerTestOneInput(nullptr, 0) != 0) {
+        std::fprintf(stderr, "the harness reported a fault on an empty input\n");
+        ++failures;
     }
     std::printf("replayed %d inputs\n", count);
     return failures == 0 ? 0 : 1;

@@ -190,6 +190,11 @@ void Mixer::MixVoice(Buffer& b, int32_t* acc, uint32_t frames) {
         b.position += step * n;
         done += uint32_t(n);
     }
+    // A sound that ended on the last frame asked for is over now, not at the next call.
+    if (b.playing && !b.looping && (b.position >> 32) >= b.frames) {
+        b.playing = false;
+        b.position = 0;
+    }
 }
 
 void Mixer::SkipVoice(Buffer& b, uint64_t frames) {

@@ -10,12 +10,14 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace host {
 
 namespace {
 
 int sInjectedWriteError = 0;
+int sInjectedOpenError = 0;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -99,6 +101,10 @@ void FailNextFileWrite(int systemError) {
     sInjectedWriteError = systemError;
 }
 
+void FailNextFileOpen(int systemError) {
+    sInjectedOpenError = systemError;
+}
+
 int FileErrorCode(int systemError) {
     switch (systemError) {
     case 0:
@@ -169,6 +175,10 @@ FileHandle OpenFile(const char* path, bool write, FileError* error, bool* create
         *created = false;
     if (!path || !*path) {
         SetError(error, ENOENT);
+        return kNoFile;
+    }
+    if (const int injected = std::exchange(sInjectedOpenError, 0)) {
+        SetError(error, injected);
         return kNoFile;
     }
     std::string resolved = ResolvePath(path);

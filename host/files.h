@@ -61,6 +61,9 @@ bool FolderExists(const char* path);
 // Tests only: the next write or truncation fails with this system error (0: none), so the
 // engine's handling of a full disk or a locked drive can be checked on any file system.
 void FailNextFileWrite(int systemError);
+// Tests only: the next open fails with this system error (0: none) before the system is asked, as
+// a refused folder or a read-only medium would, which permissions cannot show to the superuser.
+void FailNextFileOpen(int systemError);
 
 // True when a name read from a document, a catalog or a quiz stays inside the folder it is joined
 // to: not empty, not absolute, no drive, no ".." component.

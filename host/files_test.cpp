@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,10 @@ protected:
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
+    }
+    std::string Get(const std::string& relative) {
+        std::ifstream in(fs::path(root) / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::string root;
 };
@@ -157,17 +162,40 @@ TEST_F(HostFiles, ReadersShareAndAWriterStandsAlone) {
     host::CloseFile(r);
 }
 
+// A refused open (a locked file or folder, a read-only medium) answers the engine's code 2 and
+// neither makes nor changes a file. The failure is injected: permissions do not bind the superuser.
 TEST_F(HostFiles, RefusedAccessGivesCode2) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    std::string path = Put("locked/file.txt", "abc");
-    fs::permissions(root + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
-    fs::permissions(path, fs::perms::owner_read);
+    const std::string existing = Put("locked/file.txt", "abc");
+    const struct {
+        const char* what;
+        int systemError;
+        std::string path;
+        bool write;
+    } cases[] = {
+        {"locked file", EACCES, existing, true},
+        {"locked folder", EACCES, root + "/locked/new.txt", true},
+        {"read-only medium", EROFS, root + "/locked/new.txt", true},
+        {"not permitted", EPERM, existing, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::FailNextFileOpen(c.systemError);
+        host::FileError error;
+        bool created = true;
+        const host::FileHandle f = c.write ? host::OpenForReadWrite(c.path.c_str(), &error, &created)
+                                           : host::OpenForReading(c.path.c_str(), &error);
+        EXPECT_EQ(f, host::kNoFile);
+        EXPECT_EQ(error.code, host::kFileErrorRefused);
+        EXPECT_EQ(error.systemError, c.systemError);
+        EXPECT_FALSE(c.write && created);
+    }
+    EXPECT_FALSE(fs::exists(root + "/locked/new.txt"));
+    EXPECT_EQ(Get("locked/file.txt"), "abc");
+    // The failure hit one open only.
     host::FileError error;
-    EXPECT_EQ(host::OpenForReadWrite(path.c_str(), &error, nullptr), host::kNoFile);
-    EXPECT_EQ(error.code, host::kFileErrorRefused);
-    EXPECT_EQ(host::OpenForReadWrite((root + "/locked/new.txt").c_str(), &error, nullptr), host::kNoFile);
-    EXPECT_EQ(error.code, host::kFileErrorRefused);
+    const host::FileHandle f = host::OpenForReading(existing.c_str(), &error);
+    EXPECT_NE(f, host::kNoFile);
+    host::CloseFile(f);
 }
 
 TEST_F(HostFiles, AnInjectedFailureHitsOneWriteOnly) {

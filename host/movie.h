@@ -16,11 +16,11 @@
 namespace host {
 
 // Readies the decoders once (and silences FFmpeg's own log); false when they cannot be used, after
-// which every open fails. Tests can make it fail with SetMovieStartFailure.
+// which every open fails. They are the process's QuickTime component (host/process.h), so a test
+// makes the start fail with SetComponentFailure.
 bool StartMovies();
 void StopMovies();
 bool MoviesStarted();
-void SetMovieStartFailure(bool fail);
 
 struct MovieLimits {
     int32_t maxWidth = 4096;

@@ -154,8 +154,6 @@ TEST_F(PictureStreamTest, AJpegStreamDecodesOnlyItsOwnBytes) {
 }
 
 TEST_F(PictureStreamTest, WriteFuzzSeeds) {
-    if (!SeedsWanted())
-        GTEST_SKIP() << "set CORVELLA_WRITE_SEEDS to rewrite fuzz/corpus/picture_stream";
     auto picture = MakePicture(6, 4);
     Written("planar", [&](TFile* f) {
         ASSERT_TRUE(picture->Write(f, kStreamPlanar, true));

@@ -3,6 +3,7 @@
 #include "engine/core/media_path.h"
 #include "host/gtk/gtk_session.h"
 #include "host/gtk/gtk_smoke_support.h"
+#include "host/scratch_folder_test_support.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/gbuffer.h"
 #include "picturekit/image_writers.h"
@@ -64,8 +65,9 @@ int main() {
         return 1;
     }
     namespace fs = std::filesystem;
-    fs::path folder = fs::temp_directory_path() / ("corvella-import-smoke-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const fs::path folder = host::testing::MakeScratchFolder("corvella-import-smoke");
+    if (folder.empty())
+        return 1;
 
     int result = 1;
     {

@@ -12,6 +12,7 @@
 
 #include "engine/core/file.h"
 #include "engine/core/file_test_support.h"
+#include "host/fuzz_seeds_test_support.h"
 #include "picturekit/gbuffer.h"
 #include "picturekit/test_pixels.h"
 
@@ -76,17 +77,9 @@ inline Bytes PlanarHeaderBytes(int32_t planes, int32_t element, int32_t width, i
     return b;
 }
 
-// Writes a fuzz seed into fuzz/corpus/corpus when CORVELLA_WRITE_SEEDS is set and the source
-// folder is known; false (the caller skips) otherwise.
-inline bool SeedsWanted() {
-    return std::getenv("CORVELLA_WRITE_SEEDS") && std::getenv("CORVELLA_SOURCE_DIR");
-}
+// Writes a fuzz seed into fuzz/corpus/corpus (for the WriteFuzzSeeds tests, run by `make seeds`).
 inline void WriteSeed(const char* corpus, const char* name, const Bytes& bytes) {
-    std::filesystem::path dir =
-        std::filesystem::path(std::getenv("CORVELLA_SOURCE_DIR")) / "fuzz" / "corpus" / corpus;
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    host::testing::WriteFuzzSeed(corpus, name, bytes);
 }
 
 } // namespace kittest

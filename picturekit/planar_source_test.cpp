@@ -144,8 +144,6 @@ TEST(PlanarSource, KnowsItsFilesByExtension) {
 }
 
 TEST_F(PlanarFileTest, WriteFuzzSeeds) {
-    if (!SeedsWanted())
-        GTEST_SKIP() << "set CORVELLA_WRITE_SEEDS to rewrite fuzz/corpus/planar_source";
     auto picture = MakePicture(9, 5);
     auto flat = MakePicture(140, 2);
     Paint(*flat, [](int32_t x, int32_t) { return x < 70 ? 0xFF102030u : 0x80405060u; });

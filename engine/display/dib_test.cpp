@@ -292,8 +292,6 @@ TEST_F(DibTest, MemoryBitmapsArriveUprightOnEveryScreen) {
 }
 
 TEST_F(DibTest, WriteFuzzSeeds) {
-    if (!kittest::SeedsWanted())
-        GTEST_SKIP() << "set CORVELLA_WRITE_SEEDS to rewrite fuzz/corpus/*dib";
     // The harnesses take a first byte for the screen: 3 is 32 bits, 1 is 16 bits, 0 is 8 bits.
     auto withScreen = [](uint8_t screen, ByteVec b) {
         b.insert(b.begin(), screen);

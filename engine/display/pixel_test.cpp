@@ -125,7 +125,7 @@ TEST(PixelTest, ReadPixelStartsFromZeroAndReadIntoKeepsOtherBytes) {
     EXPECT_EQ(mem[3], 0xBE);
 }
 
-TEST(PixelTest, RowConvertersProduceTheFourthByteAsSpecified) {
+TEST(PixelTest, WideningTo32BitsFillsTheFourthByteOnlyFrom16Bits) {
     ScopedScreenFormat f(2, true, true); // the display reports 5-6-5
     uint16_t row16[2] = {0xFFFF, 0x0000};
     uint8_t out32[8];

@@ -220,8 +220,6 @@ TEST_F(FontTest, AMissingFontStaysUnloadedAndTriesAgainOnEveryCharacter) {
 }
 
 TEST_F(FontTest, WriteFuzzSeeds) {
-    if (!kittest::SeedsWanted())
-        GTEST_SKIP() << "set CORVELLA_WRITE_SEEDS to rewrite fuzz/corpus/pict_font";
     // The harness takes a byte for the screen (1: 16 bits, 3: 32 bits) and one for the file kind
     // (0: sprite file, 1: consecutive bitmaps).
     auto seed = [](uint8_t screen, uint8_t kind, Bytes b) {

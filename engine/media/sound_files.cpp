@@ -1,85 +1,15 @@
 #include "engine/media/sound_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/debug.h"
 #include "engine/core/file.h"
+#include "engine/core/file_bytes.h"
 #include "engine/core/fourcc.h"
 #include "engine/core/media_path.h"
-
-// ---- TSoundBytes
-
-TSoundBytes::TSoundBytes(TFile* file) {
-    if (!file)
-        return;
-    const int32_t length = file->GetLength();
-    if (length < 0 || file->Seek(0) != 0)
-        return;
-    fFile = file;
-    fEnd = length;
-}
-
-TSoundBytes::TSoundBytes(const uint8_t* data, size_t size) : fData(data), fEnd(data ? int64_t(size) : 0) {}
-
-bool TSoundBytes::Read(void* buffer, size_t count) {
-    if (!buffer || uint64_t(count) > uint64_t(Remaining()))
-        return false;
-    if (count == 0)
-        return true;
-    if (fData) {
-        std::memcpy(buffer, fData + fPosition, count);
-    } else {
-        if (!fFile || fFile->Read(buffer, uint32_t(count)) != count) {
-            SeekTo(fPosition);
-            return false;
-        }
-    }
-    fPosition += int64_t(count);
-    return true;
-}
-
-bool TSoundBytes::SeekTo(int64_t position) {
-    if (position < 0 || position > fEnd || (!fData && !fFile))
-        return false;
-    if (fFile && fFile->Seek(int32_t(position)) != int32_t(position))
-        return false;
-    fPosition = position;
-    return true;
-}
-
-bool TSoundBytes::ReadLE16(uint16_t* value) {
-    uint8_t b[2];
-    if (!Read(b, 2))
-        return false;
-    *value = uint16_t(b[0] | b[1] << 8);
-    return true;
-}
-
-bool TSoundBytes::ReadLE32(uint32_t* value) {
-    uint8_t b[4];
-    if (!Read(b, 4))
-        return false;
-    *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
-}
-
-bool TSoundBytes::ReadBE16(uint16_t* value) {
-    uint8_t b[2];
-    if (!Read(b, 2))
-        return false;
-    *value = uint16_t(b[0] << 8 | b[1]);
-    return true;
-}
-
-bool TSoundBytes::ReadBE32(uint32_t* value) {
-    uint8_t b[4];
-    if (!Read(b, 4))
-        return false;
-    *value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
-    return true;
-}
 
 namespace {
 
@@ -138,22 +68,22 @@ bool ClearOutputs(uint32_t* size, TWaveFormatEx** format, uint8_t** data) {
 
 // The next chunk header before end, its data wholly inside end. A chunk of odd size is followed
 // by a pad byte, which may be missing at the very end.
-bool NextChunk(TSoundBytes& bytes, int64_t end, bool bigEndianSize, Chunk& chunk) {
-    if (end - bytes.Position() < 8 || !bytes.ReadBE32(&chunk.id))
+bool NextChunk(host::ByteSource& bytes, int64_t end, bool bigEndianSize, Chunk& chunk) {
+    if (end - int64_t(bytes.Position()) < 8)
         return false;
-    if (!(bigEndianSize ? bytes.ReadBE32(&chunk.size) : bytes.ReadLE32(&chunk.size)))
-        return false;
-    chunk.start = bytes.Position();
-    return int64_t(chunk.size) <= end - chunk.start;
+    chunk.id = bytes.BE32();
+    chunk.size = bigEndianSize ? bytes.BE32() : bytes.LE32();
+    chunk.start = int64_t(bytes.Position());
+    return !bytes.Failed() && int64_t(chunk.size) <= end - chunk.start;
 }
 
-bool SkipChunk(TSoundBytes& bytes, const Chunk& chunk, int64_t end) {
+bool SkipChunk(host::ByteSource& bytes, const Chunk& chunk, int64_t end) {
     int64_t next = chunk.start + chunk.size + (chunk.size & 1);
-    return bytes.SeekTo(next < end ? next : end);
+    return bytes.Seek(uint64_t(next < end ? next : end));
 }
 
 // The first chunk of that id between the position and end.
-bool FindChunk(TSoundBytes& bytes, int64_t end, uint32_t id, Chunk& chunk) {
+bool FindChunk(host::ByteSource& bytes, int64_t end, uint32_t id, Chunk& chunk) {
     while (NextChunk(bytes, end, false, chunk)) {
         if (chunk.id == id)
             return true;
@@ -203,36 +133,42 @@ long WaveReader::WaveLoadFile(uint32_t* size, TWaveFormatEx** format, uint8_t** 
     TFile file(fName, fLocation, 0, FourCC("WAVE"), FourCC("????"));
     if (!OpenQuietly(file))
         return 0;
-    TSoundBytes bytes(&file);
+    TFileBytes bytes(&file);
     return Parse(bytes, size, format, data);
 }
 
-long WaveReader::Parse(TSoundBytes& bytes, uint32_t* size, TWaveFormatEx** format, uint8_t** data) {
+long WaveReader::Parse(host::ByteSource& bytes, uint32_t* size, TWaveFormatEx** format, uint8_t** data) {
     if (!ClearOutputs(size, format, data))
         return 0;
     Output out;
     Chunk riff;
-    uint32_t form = 0;
-    if (!bytes.ReadBE32(&riff.id) || !bytes.ReadLE32(&riff.size) || riff.id != FourCC("RIFF") ||
-        !bytes.ReadBE32(&form) || form != FourCC("WAVE") || riff.size < 4)
+    riff.id = bytes.BE32();
+    riff.size = bytes.LE32();
+    const uint32_t form = bytes.BE32();
+    if (bytes.Failed() || riff.id != FourCC("RIFF") || form != FourCC("WAVE") || riff.size < 4)
         return 0;
     // The form's size may claim more than the file holds; what the file holds is the bound.
-    const int64_t end = std::min<int64_t>(8 + int64_t(riff.size), bytes.Length());
-    const int64_t first = bytes.Position();
+    const int64_t end = std::min<int64_t>(8 + int64_t(riff.size), int64_t(bytes.Size()));
+    const uint64_t first = bytes.Position();
 
     Chunk fmt;
     if (!FindChunk(bytes, end, FourCC("fmt "), fmt) || fmt.size < 16)
         return 0;
     TWaveFormatEx head = {};
-    if (!bytes.ReadLE16(&head.wFormatTag) || !bytes.ReadLE16(&head.nChannels) ||
-        !bytes.ReadLE32(&head.nSamplesPerSec) || !bytes.ReadLE32(&head.nAvgBytesPerSec) ||
-        !bytes.ReadLE16(&head.nBlockAlign) || !bytes.ReadLE16(&head.wBitsPerSample))
-        return 0;
-    if (head.nChannels == 0 || head.nBlockAlign == 0)
+    head.wFormatTag = bytes.LE16();
+    head.nChannels = bytes.LE16();
+    head.nSamplesPerSec = bytes.LE32();
+    head.nAvgBytesPerSec = bytes.LE32();
+    head.nBlockAlign = bytes.LE16();
+    head.wBitsPerSample = bytes.LE16();
+    if (bytes.Failed() || head.nChannels == 0 || head.nBlockAlign == 0)
         return 0;
     uint16_t extra = 0;
     if (head.wFormatTag != kWaveFormatPCM) {
-        if (fmt.size < 18 || !bytes.ReadLE16(&extra) || extra > fmt.size - 18)
+        if (fmt.size < 18)
+            return 0;
+        extra = bytes.LE16();
+        if (bytes.Failed() || extra > fmt.size - 18)
             return 0;
     }
     TWaveFormatEx* f = out.NewFormat(extra);
@@ -244,7 +180,7 @@ long WaveReader::Parse(TSoundBytes& bytes, uint32_t* size, TWaveFormatEx** forma
         return 0;
 
     Chunk samples;
-    if (!bytes.SeekTo(first) || !FindChunk(bytes, end, FourCC("data"), samples))
+    if (!bytes.Seek(first) || !FindChunk(bytes, end, FourCC("data"), samples))
         return 0;
     if (!out.NewData(samples.size) || !bytes.Read(out.data, samples.size))
         return 0;
@@ -263,20 +199,21 @@ long AIFFReader::ReadAIFF(uint32_t* size, TWaveFormatEx** format, uint8_t** data
     TFile file(fName, fLocation, 0, FourCC("AIFF"), FourCC("????"));
     if (!OpenQuietly(file))
         return 0;
-    TSoundBytes bytes(&file);
+    TFileBytes bytes(&file);
     return Parse(bytes, size, format, data);
 }
 
-long AIFFReader::Parse(TSoundBytes& bytes, uint32_t* size, TWaveFormatEx** format, uint8_t** data) {
+long AIFFReader::Parse(host::ByteSource& bytes, uint32_t* size, TWaveFormatEx** format, uint8_t** data) {
     if (!ClearOutputs(size, format, data))
         return 0;
     Output out;
-    uint32_t id = 0, formSize = 0, form = 0;
-    if (!bytes.ReadBE32(&id) || !bytes.ReadBE32(&formSize) || !bytes.ReadBE32(&form) ||
-        id != FourCC("FORM") || form != FourCC("AIFF"))
+    const uint32_t id = bytes.BE32();
+    bytes.BE32(); // the form's size
+    const uint32_t form = bytes.BE32();
+    if (bytes.Failed() || id != FourCC("FORM") || form != FourCC("AIFF"))
         return 0;
     // The form's size is not relied on: the file is the parent of every chunk.
-    const int64_t end = bytes.Length();
+    const int64_t end = int64_t(bytes.Size());
     bool haveData = false;
     while (!out.format || !haveData) {
         Chunk chunk;
@@ -291,8 +228,8 @@ long AIFFReader::Parse(TSoundBytes& bytes, uint32_t* size, TWaveFormatEx** forma
             const uint16_t channels = uint16_t(comm[0] << 8 | comm[1]);
             const uint16_t bits = uint16_t(comm[6] << 8 | comm[7]);
             const uint32_t rate = WholeRateOfExtended(comm + 8);
-            const uint16_t align = uint16_t(channels * bits / 8);
-            if (channels == 0 || rate == 0 || align == 0)
+            const uint32_t align = uint32_t(channels) * bits / 8;
+            if (channels == 0 || rate == 0 || align == 0 || align > UINT16_MAX)
                 return 0;
             TWaveFormatEx* f = out.NewFormat(0);
             if (!f)
@@ -301,13 +238,16 @@ long AIFFReader::Parse(TSoundBytes& bytes, uint32_t* size, TWaveFormatEx** forma
             f->nChannels = channels;
             f->wBitsPerSample = bits;
             f->nSamplesPerSec = rate;
-            f->nBlockAlign = align;
-            f->nAvgBytesPerSec = uint32_t(uint64_t(align) * rate);
+            f->nBlockAlign = uint16_t(align);
             if (uint64_t(align) * rate > UINT32_MAX)
                 return 0;
+            f->nAvgBytesPerSec = uint32_t(uint64_t(align) * rate);
         } else if (chunk.id == FourCC("SSND")) {
-            uint32_t offset = 0, blockSize = 0;
-            if (chunk.size < 8 || !bytes.ReadBE32(&offset) || !bytes.ReadBE32(&blockSize))
+            if (chunk.size < 8)
+                return 0;
+            const uint32_t offset = bytes.BE32();
+            bytes.BE32(); // the block size
+            if (bytes.Failed())
                 return 0;
             // The samples start offset bytes into the chunk's sound data.
             if (offset > chunk.size - 8 || !bytes.Skip(offset))

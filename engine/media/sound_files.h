@@ -1,4 +1,4 @@
-// The sound-file readers: RIFF WAVE and AIFF, each read through a bounded byte source, every
+// The sound-file readers: RIFF WAVE and AIFF, each read through the bounded byte source, every
 // chunk's size checked against what is left of its parent and of the file before anything is
 // read or allocated. Both deliver the format as a wave format block and the samples in the
 // conventions of WAVE data (8 bits unsigned, 16 bits little-endian).
@@ -9,7 +9,9 @@
 
 #include "engine/core/memory.h"
 
-class TFile;
+namespace host {
+class ByteSource;
+}
 
 #pragma pack(push, 2)
 // The wave format block: 18 bytes, then cbSize extra bytes of a non-PCM format.
@@ -27,33 +29,6 @@ static_assert(sizeof(TWaveFormatEx) == 18);
 
 constexpr uint16_t kWaveFormatPCM = 1;
 
-// Bytes of a file or of memory, read with every count checked against what remains.
-class TSoundBytes {
-public:
-    // From the file's start to its length; a file that cannot be opened gives nothing to read.
-    explicit TSoundBytes(TFile* file);
-    TSoundBytes(const uint8_t* data, size_t size);
-
-    int64_t Position() const { return fPosition; }
-    int64_t Length() const { return fEnd; }
-    int64_t Remaining() const { return fEnd - fPosition; }
-
-    // Exactly count bytes, or false with nothing consumed.
-    bool Read(void* buffer, size_t count);
-    bool SeekTo(int64_t position);
-    bool Skip(int64_t count) { return count >= 0 && count <= Remaining() && SeekTo(fPosition + count); }
-    bool ReadLE16(uint16_t* value);
-    bool ReadLE32(uint32_t* value);
-    bool ReadBE16(uint16_t* value);
-    bool ReadBE32(uint32_t* value);
-
-private:
-    TFile* fFile = nullptr;
-    const uint8_t* fData = nullptr;
-    int64_t fPosition = 0;
-    int64_t fEnd = 0;
-};
-
 // Each reader answers 1 with the format block (AllocateMemory, 18 + cbSize bytes), the sample
 // block (AllocateMemory) and its size, or 0 with the outputs null and nothing kept.
 class WaveReader : public THeapObject {
@@ -62,7 +37,7 @@ public:
     WaveReader(const char* name, int32_t location);
     long WaveLoadFile(uint32_t* size, TWaveFormatEx** format, uint8_t** data);
     // The same on bytes already at hand.
-    static long Parse(TSoundBytes& bytes, uint32_t* size, TWaveFormatEx** format, uint8_t** data);
+    static long Parse(host::ByteSource& bytes, uint32_t* size, TWaveFormatEx** format, uint8_t** data);
 
 private:
     char fName[260] = {};
@@ -73,7 +48,7 @@ class AIFFReader : public THeapObject {
 public:
     AIFFReader(const char* name, int32_t location);
     long ReadAIFF(uint32_t* size, TWaveFormatEx** format, uint8_t** data);
-    static long Parse(TSoundBytes& bytes, uint32_t* size, TWaveFormatEx** format, uint8_t** data);
+    static long Parse(host::ByteSource& bytes, uint32_t* size, TWaveFormatEx** format, uint8_t** data);
 
 private:
     char fName[260] = {};

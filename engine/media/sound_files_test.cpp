@@ -1,4 +1,5 @@
 #include "engine/media/sound_files.h"
+#include "host/byte_source.h"
 
 #include "engine/core/media_path.h"
 #include "engine/media/sound_test_support.h"
@@ -22,12 +23,12 @@ struct Read {
 };
 
 void ParseWave(const Bytes& b, Read& r) {
-    TSoundBytes bytes(b.data(), b.size());
+    host::MemoryBytes bytes(std::span<const uint8_t>(b.data(), b.size()));
     r.ok = WaveReader::Parse(bytes, &r.size, &r.format, &r.data);
 }
 
 void ParseAiff(const Bytes& b, Read& r) {
-    TSoundBytes bytes(b.data(), b.size());
+    host::MemoryBytes bytes(std::span<const uint8_t>(b.data(), b.size()));
     r.ok = AIFFReader::Parse(bytes, &r.size, &r.format, &r.data);
 }
 
@@ -95,6 +96,8 @@ std::vector<Fixture> AiffFixtures() {
         {"rate_negative.aif", Aiff({Comm(1, 16, Extended(-22050)), Ssnd(be16)}), false},
         {"zero_channels.aif", Aiff({Comm(0, 16, Extended(22050)), Ssnd(be16)}), false},
         {"zero_align.aif", Aiff({Comm(1, 4, Extended(22050)), Ssnd(be16)}), false},
+        // Found by the fuzzer: channels times bits beyond every block alignment.
+        {"huge_block.aif", Aiff({Comm(53970, 53970, Extended(22050)), Ssnd(be16)}), false},
         {"no_ssnd.aif", Aiff({Comm(1, 16, Extended(22050))}), false},
         {"chunk_beyond_file.aif", beyond, false},
     };

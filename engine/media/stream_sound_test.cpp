@@ -26,11 +26,11 @@ TWaveFormatEx Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
 TSndBlock* Block(const Bytes& bytes) {
     auto* block = new TSndBlock;
     auto* data = static_cast<uint8_t*>(AllocateMemory((unsigned long)(bytes.size() ? bytes.size() : 1)));
-    std::memcpy(data, bytes.data(), bytes.size());
     if (bytes.empty()) {
         FreeMemory(data);
         return block; // the end of the stream
     }
+    std::memcpy(data, bytes.data(), bytes.size());
     block->Set(data, int32_t(bytes.size()));
     return block;
 }
@@ -278,7 +278,7 @@ TEST_F(StreamSoundTest, RandomClockStepsNeverOverwriteWhatIsStillToPlay) {
         queue(9000);
         s.Play(false, 0);
         headless::ClearAudioOutput();
-        uint64_t played = 0;
+        uint64_t played = 0, heard = 0;
         for (int step = 0; step < 200; ++step) {
             // Keep more queued than the ring can hold, so the ring never runs dry.
             while (queued < played + 9000)
@@ -289,11 +289,13 @@ TEST_F(StreamSoundTest, RandomClockStepsNeverOverwriteWhatIsStillToPlay) {
             s.Update();
             ASSERT_EQ(uint64_t(s.Sample(1)), played);
             ASSERT_EQ(uint64_t(s.Sample(0)), played);
+            // What the device took since the last step, read before the record fills up.
+            const auto& out = headless::AudioOutput();
+            ASSERT_EQ(heard + out.size(), played);
+            for (size_t i = 0; i < out.size(); ++i, ++heard)
+                ASSERT_EQ(out[i], int16_t(heard % 30000)) << "run " << run << " sample " << heard;
+            headless::ClearAudioOutput();
         }
-        const auto& out = headless::AudioOutput();
-        ASSERT_EQ(out.size(), played);
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ(out[i], int16_t(i % 30000)) << "run " << run << " sample " << i;
         s.Stop();
     }
 }

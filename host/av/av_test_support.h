@@ -291,7 +291,8 @@ inline std::vector<uint8_t> RLE8Frame(int index, int width, int height) {
 }
 inline std::vector<uint8_t> BuildRLE8Avi(int width, int height, int frames, int keyEvery,
                                          const std::vector<std::vector<uint8_t>>& sound = {},
-                                         const std::vector<uint8_t>& soundFormat = {}) {
+                                         const std::vector<uint8_t>& soundFormat = {},
+                                         uint32_t soundSuggestedSize = UINT32_MAX) {
     AviStreamSpec video;
     video.format = BitmapFormat(width, height, 8, 1, RampPalette());
     std::vector<uint8_t> previous;
@@ -313,7 +314,8 @@ inline std::vector<uint8_t> BuildRLE8Avi(int width, int height, int frames, int 
         audio.chunks = sound;
         audio.sampleSize = 2;
         audio.rate = 11025;
-        audio.suggestedBufferSize = uint32_t(sound[0].size());
+        audio.suggestedBufferSize =
+            soundSuggestedSize == UINT32_MAX ? uint32_t(sound[0].size()) : soundSuggestedSize;
         audio.initialFrames = 2;
         streams.push_back(audio);
     }

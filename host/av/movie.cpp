@@ -2,6 +2,7 @@
 
 #include "host/av/av_io.h"
 #include "host/av/sound_reader.h"
+#include "host/process.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,9 +16,6 @@ extern "C" {
 
 namespace host {
 namespace {
-
-bool gStarted = false;
-bool gStartFailure = false;
 
 bool EndsWith(const char* name, const char* tail) {
     const size_t n = std::strlen(name), t = std::strlen(tail);
@@ -395,28 +393,26 @@ private:
 } // namespace
 
 bool StartMovies() {
-    if (gStarted) {
+    if (IsComponentStarted(Component::kQuickTime)) {
         return true;
     }
-    if (gStartFailure) {
+    // The decoders are the system component that stood for the movie library: a test can make it fail.
+    if (!StartComponent(Component::kQuickTime)) {
         return false;
     }
     av_log_set_level(AV_LOG_QUIET);
     if (!av_find_input_format("mov") || !av_find_input_format("avi")) {
+        StopComponent(Component::kQuickTime);
         return false;
     }
-    gStarted = true;
     return true;
 }
 
 void StopMovies() {
-    gStarted = false;
+    StopComponent(Component::kQuickTime);
 }
 bool MoviesStarted() {
-    return gStarted;
-}
-void SetMovieStartFailure(bool fail) {
-    gStartFailure = fail;
+    return IsComponentStarted(Component::kQuickTime);
 }
 
 bool IsQuickTimeName(const char* name) {

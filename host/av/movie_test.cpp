@@ -1,6 +1,7 @@
 #include "host/movie.h"
 
 #include "host/av/av_test_support.h"
+#include "host/process.h"
 
 #include <gtest/gtest.h>
 
@@ -192,11 +193,11 @@ TEST(MovieFileTest, ExtensionsNameTheDemuxer) {
 
 TEST(MovieFileTest, AFailedStartRefusesEveryMovie) {
     StopMovies();
-    SetMovieStartFailure(true);
+    SetComponentFailure(Component::kQuickTime, true);
     EXPECT_FALSE(StartMovies());
     std::string error;
     EXPECT_FALSE(MovieFile::OpenBytes({1, 2, 3}, true, &error));
-    SetMovieStartFailure(false);
+    SetComponentFailure(Component::kQuickTime, false);
     EXPECT_TRUE(StartMovies());
     EXPECT_TRUE(MoviesStarted());
 }

@@ -1,4 +1,6 @@
+#include "host/fuzz_seeds_test_support.h"
 #include "host/image_codecs.h"
+#include "host/scratch_folder_test_support.h"
 
 #include "host/codecs/test_pictures.h"
 
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace host {
 namespace {
@@ -336,8 +339,8 @@ TEST(ImageCodecs, HeadersWithImpossibleSizesFail) {
 
 TEST(ImageCodecs, ImportsAFileByPath) {
     std::vector<uint32_t> pixels = Pattern(3, 2, true);
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvella_codecs_test.d";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = testing::MakeScratchFolder("corvella-codecs");
+    ASSERT_FALSE(dir.empty());
     std::filesystem::path file = dir / "skin.TGA";
     Bytes tga = MakeTGA(3, 2, pixels);
     std::ofstream(file, std::ios::binary)
@@ -351,17 +354,10 @@ TEST(ImageCodecs, ImportsAFileByPath) {
     EXPECT_FALSE(ImportPictureFile(nullptr, out));
 }
 
-// Writes the fuzz seeds when asked: CORVELLA_WRITE_SEEDS=1 with the source folder known.
+// The importers' fuzz seeds (`make seeds`).
 TEST(ImageCodecs, WriteFuzzSeeds) {
-    const char* source = std::getenv("CORVELLA_SOURCE_DIR");
-    if (std::getenv("CORVELLA_WRITE_SEEDS") == nullptr || source == nullptr) {
-        GTEST_SKIP() << "set CORVELLA_WRITE_SEEDS to rewrite fuzz/corpus/import_*";
-    }
-    auto write = [&](const char* corpus, const char* name, const Bytes& bytes) {
-        std::filesystem::path dir = std::filesystem::path(source) / "fuzz" / "corpus" / corpus;
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    auto write = [](const char* corpus, const char* name, const Bytes& bytes) {
+        testing::WriteFuzzSeed(corpus, name, bytes);
     };
     std::vector<uint32_t> pixels = Pattern(9, 7, true);
     write("import_jpeg", "seed_444.jpg", MakeJPEG(9, 7, pixels, 90, TJSAMP_444));
@@ -402,6 +398,50 @@ TEST(ImageCodecs, WriteFuzzSeeds) {
     write("import_pict", "seed_vector.pict", MakePICTVectorOnly(16, 16));
     write("import_pict", "seed_quicktime.pict",
           MakePICTQuickTime(12, 10, MakeJPEG(8, 8, Pattern(8, 8, false), 70), 8, 8, 2, 1));
+}
+
+} // namespace
+} // namespace host
+
+namespace host {
+namespace {
+
+// Inputs that once crashed an importer under the sanitizers (kept in the fuzz corpora): each is now
+// refused with a message, by the importer its harness drives and by the name a user would give it,
+// and its size probe is refused too.
+TEST(ImageCodecs, FormerCrashersAreRefusedCleanly) {
+    const struct {
+        const char* file;
+        PictureFormat format;
+        const char* error;      // from the importer its harness drives
+        const char* namedError; // from the importer its content and name choose
+    } cases[] = {
+        {"import_bmp/crash_short_info_header.bmp", PictureFormat::kBMP, "BMP header could not be read",
+         "BMP header could not be read"},
+        // Begins like a BMP: by its name it goes to the BMP reader, whose probe once read past it.
+        {"import_tga/crash_bmp_probe_short_header.tga", PictureFormat::kTarga, "not a Targa file",
+         "BMP header could not be read"},
+    };
+    const char* source = std::getenv("CORVELLA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path path = std::filesystem::path(source) / "fuzz" / "corpus" / c.file;
+        std::ifstream in(path, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        DecodedPicture out;
+        ImportResult as = ImportPictureAs(c.format, bytes, out);
+        EXPECT_FALSE(as);
+        EXPECT_EQ(as.error.rfind(c.error, 0), 0u) << as.error;
+        EXPECT_TRUE(out.pixels.empty());
+        ImportResult named = ImportPicture(bytes, path.filename().c_str(), out);
+        EXPECT_FALSE(named);
+        EXPECT_EQ(named.error.rfind(c.namedError, 0), 0u) << named.error;
+        EXPECT_TRUE(out.pixels.empty());
+        int32_t width = -1, height = -1;
+        EXPECT_FALSE(ProbePicture(bytes, path.filename().c_str(), width, height));
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "host/draw/metafile.h"
+#include "host/fuzz_seeds_test_support.h"
 
 #include "host/draw/metafile_test_support.h"
 #include "host/draw/raster_test_support.h"
@@ -266,16 +267,10 @@ TEST(MetafileTest, TheCommittedSeedsPlay) {
     EXPECT_GT(played, 0);
 }
 
-// Writes the seeds into the folder named by CORVELLA_WRITE_METAFILE_SEEDS.
+// The player's fuzz seeds (`make seeds`).
 TEST(MetafileTest, WriteFuzzSeeds) {
-    const char* folder = std::getenv("CORVELLA_WRITE_METAFILE_SEEDS");
-    if (!folder) {
-        GTEST_SKIP() << "set CORVELLA_WRITE_METAFILE_SEEDS to a folder to write the seeds";
-    }
     for (const auto& [name, bytes] : Seeds()) {
-        std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        ASSERT_TRUE(out) << name;
+        testing::WriteFuzzSeed("metafile", name, bytes);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "host/gtk/gtk_session.h"
 #include "host/gtk/gtk_smoke_support.h"
 #include "host/print.h"
+#include "host/scratch_folder_test_support.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -64,8 +65,9 @@ int main() {
     host::SetNativeDialogHooks([&] { ++before; }, [&] { ++after; });
 
     namespace fs = std::filesystem;
-    fs::path folder = fs::temp_directory_path() / ("corvella-gtk-smoke-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const fs::path folder = host::testing::MakeScratchFolder("corvella-gtk-smoke");
+    if (folder.empty())
+        return 1;
     std::ofstream(folder / "Face.BMP") << "not really a picture";
     std::ofstream(folder / "notes.txt") << "text";
     std::string picture = (folder / "Face.BMP").string();

@@ -3,6 +3,7 @@
 #include "host/gtk/gtk_print.h"
 #include "host/gtk/gtk_session.h"
 #include "host/picture_limits.h"
+#include "host/replace_file.h"
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -172,22 +173,43 @@ private:
     cairo_t* cr_ = nullptr;
 };
 
+// The document goes to a file beside the target that replaces it only once the document is
+// whole, so an aborted or failed job leaves whatever was there (even where the superuser could
+// have written over it).
 class PdfJob final : public CairoJob {
 public:
     PdfJob(const std::string& path, const PrintSettings& settings) : CairoJob(settings), path_(path) {}
-    ~PdfJob() override { Close(); }
+    ~PdfJob() override {
+        Close();
+        Discard();
+    }
 
 protected:
     cairo_surface_t* OpenSurface(const std::string& name, double widthPt, double heightPt) override {
-        cairo_surface_t* surface = cairo_pdf_surface_create(path_.c_str(), widthPt, heightPt);
+        Discard();
+        // A file we may not write stays as it is.
+        if (::access(path_.c_str(), F_OK) == 0 && ::access(path_.c_str(), W_OK) != 0)
+            return nullptr;
+        temp_ = MakeSiblingTempFile(path_);
+        if (temp_.empty())
+            return nullptr;
+        cairo_surface_t* surface = cairo_pdf_surface_create(temp_.c_str(), widthPt, heightPt);
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, name.c_str());
         return surface;
     }
-    PrintStatus Deliver() override { return kPrintOk; }
-    void Discard() override { ::unlink(path_.c_str()); }
+    PrintStatus Deliver() override {
+        const bool replaced = ReplaceWithFile(temp_, path_);
+        temp_.clear();
+        return replaced ? kPrintOk : kPrintError;
+    }
+    void Discard() override {
+        DiscardTempFile(temp_);
+        temp_.clear();
+    }
 
 private:
     std::string path_;
+    std::string temp_;
 };
 
 // A document rendered into a private temporary PDF file; removed again on every way out.

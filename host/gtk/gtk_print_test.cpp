@@ -1,8 +1,12 @@
 #include "host/gtk/gtk_print.h"
+#include "host/scratch_folder_test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,8 +30,8 @@ int Count(const std::string& text, const std::string& what) {
 class PdfPrint : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("corvella-pdf-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
+        folder_ = host::testing::MakeScratchFolder("corvella-pdf");
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
     std::filesystem::path folder_;
@@ -89,15 +93,26 @@ TEST_F(PdfPrint, UnwritablePathFailsAtStartAndKeepsWhatIsThere) {
     EXPECT_NE(job->StartDocument("Document"), host::kPrintOk);
     EXPECT_EQ(job->StartPage(), host::kPrintError);
 
+    // A file already there keeps its bytes through a job that never ends, whether or not it could
+    // be written (the superuser may write a read-only file), and through an aborted one.
     std::filesystem::path readOnly = folder_ / "keep.pdf";
     std::ofstream(readOnly) << "precious";
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
     job = host::gtk::OpenPdfPrintJob(readOnly.string(), {});
-    if (::geteuid() != 0) { // root may write anyway
-        EXPECT_NE(job->StartDocument("Document"), host::kPrintOk);
-    }
+    job->StartDocument("Document");
+    job->StartPage();
     job.reset();
-    EXPECT_TRUE(std::filesystem::exists(readOnly));
+    EXPECT_EQ(Slurp(readOnly), "precious");
+    std::filesystem::path writable = folder_ / "old.pdf";
+    std::ofstream(writable) << "old";
+    job = host::gtk::OpenPdfPrintJob(writable.string(), {});
+    ASSERT_EQ(job->StartDocument("Document"), host::kPrintOk);
+    job->StartPage();
+    job->Abort();
+    job.reset();
+    EXPECT_EQ(Slurp(writable), "old");
+    // Nothing but the two files is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
 }
 
 TEST_F(PdfPrint, OversizedPictureIsRefused) {

@@ -9,7 +9,7 @@
 namespace host {
 namespace {
 
-constexpr uint64_t kRecordSeconds = 600;
+constexpr uint64_t kRecordSeconds = 60;
 
 struct HeadlessAudio {
     uint32_t rate = 44100;

@@ -11,7 +11,7 @@ namespace host::headless {
 void SetAudioDeviceFormat(uint32_t rate, uint16_t channels);
 // Off: the clock no longer moves the device; a test's own thread takes sound from the mixer.
 void SetAudioClockDriven(bool on);
-// Interleaved samples taken since the device opened or the last clear; at most ten minutes are
+// Interleaved samples taken since the device opened or the last clear; at most a minute is
 // kept, later sound moves the buffers on unrecorded.
 const std::vector<int16_t>& AudioOutput();
 void ClearAudioOutput();

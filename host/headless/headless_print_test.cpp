@@ -1,4 +1,5 @@
 #include "host/headless/headless_print.h"
+#include "host/scratch_folder_test_support.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +14,8 @@ class HeadlessPrint : public ::testing::Test {
 protected:
     void SetUp() override {
         host::headless::ResetPrinting();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("corvella-print-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
+        folder_ = host::testing::MakeScratchFolder("corvella-print");
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override {
         host::headless::ResetPrinting();

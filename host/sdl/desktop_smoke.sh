@@ -1,54 +1,74 @@
 #!/bin/sh
 # The desktop smoke test: starts the real program on the SDL backend under a virtual X server,
-# waits for the first frame it presented, checks that the frame shows the stage (640x480, the
-# stage's green where nothing is drawn), then asks it to close as the desktop would (SIGTERM
-# reaches SDL as a quit request, which goes down the close road) and expects a clean exit.
-# Usage: desktop_smoke.sh PROGRAM [FRAME-FILE]
+# captures the X server's own screen (the root window, with xwd) until the program's window shows
+# the stage (drawn pixels in the stage's four corners, the server's black around the window), then
+# asks the program to close as the desktop would (SIGTERM reaches SDL as a quit request, which goes
+# down the close road) and expects a clean exit.
+# Usage: desktop_smoke.sh PROGRAM
 set -u
 program=$1
-frame=${2:-${TMPDIR:-/tmp}/corvella-smoke-$$.ppm}
 
 if [ -z "${CORVELLA_SMOKE_INNER:-}" ]; then
-    command -v xvfb-run >/dev/null 2>&1 || { echo "desktop_smoke: xvfb-run is missing" >&2; exit 1; }
-    CORVELLA_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$program" "$frame"
+    for tool in xvfb-run xwd; do
+        command -v $tool >/dev/null 2>&1 || { echo "desktop_smoke: $tool is missing" >&2; exit 1; }
+    done
+    CORVELLA_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$program"
 fi
 
-rm -f "$frame"
-CORVELLA_FIRST_FRAME=$frame "$program" &
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvella-smoke-XXXXXX") || exit 1
+shot=$scratch/root.xwd
+trap 'rm -rf "$scratch"' EXIT
+
+# A big-endian 32-bit field of the capture's header at byte $1.
+field() {
+    od -An -tu1 -j "$1" -N4 "$shot" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }'
+}
+
+# The colour "r g b" at screen point ($1, $2) of the capture (24- or 32-bit pixels, least byte
+# first): after the header and the colour map, rows of bytes-per-line bytes.
+pixel() {
+    data=$(( $(field 0) + $(field 76) * 12 ))
+    od -An -tu1 -j $((data + $2 * $(field 48) + $1 * $(field 44) / 8)) -N3 "$shot" | awk '{ print $3, $2, $1 }'
+}
+
+# Something drawn: not the server's black (every scene of the title paints its whole area).
+drawn() {
+    echo "$1" | awk '{ exit !($1 + $2 + $3 > 24) }'
+}
+
+# The window is centred on the 1024x768 screen: probes near the corners of the 640x480 stage, away
+# from the cursor, and one outside the window.
+stage_shown() {
+    xwd -root -silent >"$shot" 2>/dev/null || return 1
+    case $(field 44) in 24 | 32) ;; *) return 1 ;; esac
+    for at in "202 154" "822 154" "202 614" "822 614"; do
+        set -- $at
+        drawn "$(pixel $1 $2)" || return 1
+    done
+    ! drawn "$(pixel 5 5)"
+}
+
+"$program" &
 pid=$!
 i=0
-while [ ! -s "$frame" ] && [ $i -lt 150 ] && kill -0 $pid 2>/dev/null; do
+shown=0
+while [ $i -lt 150 ] && kill -0 $pid 2>/dev/null; do
+    if stage_shown; then
+        shown=1
+        break
+    fi
     sleep 0.1
     i=$((i + 1))
 done
-# The frame file is written whole before the program goes on; give it a moment to be closed.
-sleep 0.3
-if [ ! -s "$frame" ]; then
-    echo "desktop_smoke: no frame was presented" >&2
-    kill $pid 2>/dev/null
-    wait $pid
-    exit 1
-fi
-kill -TERM $pid
-wait $pid
-status=$?
-
 fail=0
-header=$(head -c 15 "$frame" | tr '\n' ' ')
-if [ "$header" != "P6 640 480 255 " ]; then
-    echo "desktop_smoke: unexpected frame header '$header'" >&2
+if [ $shown -ne 1 ]; then
+    echo "desktop_smoke: the screen never showed the stage's window" >&2
+    [ -s "$shot" ] && for at in "202 154" "5 5"; do set -- $at; echo "  ($1, $2): $(pixel $1 $2)" >&2; done
     fail=1
 fi
-# Corners of the stage, away from the cursor: the stage's green background.
-for at in "10 10" "630 10" "10 470" "630 470"; do
-    set -- $at
-    rgb=$(od -An -tu1 -j $((15 + ($2 * 640 + $1) * 3)) -N3 "$frame" | tr -s ' ' | sed 's/^ //')
-    if [ "$rgb" != "0 255 0" ]; then
-        echo "desktop_smoke: pixel ($1, $2) is '$rgb', not the stage's green" >&2
-        fail=1
-    fi
-done
-rm -f "$frame"
+kill -TERM $pid 2>/dev/null
+wait $pid
+status=$?
 if [ $status -ne 0 ]; then
     echo "desktop_smoke: the program ended with status $status" >&2
     fail=1

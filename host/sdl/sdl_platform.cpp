@@ -1,6 +1,7 @@
 // The SDL backend's platform part: the one window, its events turned into Win32-meaning messages
 // on the shared queue, keys as virtual-key codes, the SDL clock and SDL's message boxes. What the
 // window shows is the presenter's (sdl_presenter.cpp).
+#include "host/audio.h"
 #include "host/backend.h"
 #include "host/clock.h"
 #include "host/dialogs.h"
@@ -316,6 +317,8 @@ void CloseBackend() {
         return;
     CloseWindow();
     SetScreenDriver(nullptr);
+    // The sound device goes before SDL does, also when the run ended without its shut-down pass.
+    audio::CloseDevice();
     SDL_Quit();
     s.open = false;
 }

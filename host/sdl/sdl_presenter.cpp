@@ -4,9 +4,6 @@
 
 #include "host/input.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
 
 namespace host::sdl {
 namespace {
@@ -18,7 +15,6 @@ struct PresenterState {
     Uint32 textureFormat = 0;
     int textureWidth = 0;
     int textureHeight = 0;
-    bool firstFrameWritten = false;
 };
 
 PresenterState& State() {
@@ -63,37 +59,6 @@ Uint32 TextureFormat(const PixelFormat& f) {
     }
 }
 
-// With CORVELLA_FIRST_FRAME set, the first presented frame goes to that file as a binary PPM, so a
-// test can see what the desktop showed.
-void WriteFirstFrame(const uint8_t* bits, int32_t pitch, int32_t width, int32_t height,
-                     const PixelFormat& f) {
-    PresenterState& s = State();
-    const char* path = std::getenv("CORVELLA_FIRST_FRAME");
-    if (s.firstFrameWritten || !path || !*path || f.bitCount != 16)
-        return;
-    s.firstFrameWritten = true;
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return;
-    std::fprintf(file, "P6\n%d %d\n255\n", int(width), int(height));
-    std::vector<uint8_t> row(size_t(width) * 3);
-    bool is565 = f.greenMask == 0x7E0;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* p = bits + size_t(y) * size_t(pitch);
-        for (int32_t x = 0; x < width; ++x) {
-            unsigned v = unsigned(p[2 * x] | (p[2 * x + 1] << 8));
-            unsigned r = is565 ? (v >> 11) & 31 : (v >> 10) & 31;
-            unsigned g = is565 ? (v >> 5) & 63 : ((v >> 5) & 31) << 1;
-            unsigned b = v & 31;
-            row[size_t(x) * 3] = uint8_t((r << 3) | (r >> 2));
-            row[size_t(x) * 3 + 1] = uint8_t((g << 2) | (g >> 4));
-            row[size_t(x) * 3 + 2] = uint8_t((b << 3) | (b >> 2));
-        }
-        std::fwrite(row.data(), 1, row.size(), file);
-    }
-    std::fclose(file);
-}
-
 class SdlScreen final : public ScreenDriver {
 public:
     void Present(const uint8_t* bits, int32_t pitch, int32_t width, int32_t height, const PixelFormat& format,
@@ -119,7 +84,6 @@ public:
         SDL_Rect rows{0, top, width, bottom - top};
         SDL_UpdateTexture(s.texture, &rows, bits + size_t(top) * size_t(pitch), pitch);
         Render();
-        WriteFirstFrame(bits, pitch, width, height, format);
     }
 
     bool SetFullScreen(bool on) override {
