@@ -1,5 +1,6 @@
 #include "host/av/virtual_disc.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "host/clock.h"
@@ -172,6 +173,53 @@ TEST_F(VirtualDiscTest, TheLineIsTheMixersCDLine) {
     EXPECT_EQ(value, 777u);
     ASSERT_EQ(fDisc->CloseLine(), kCDOk);
     EXPECT_EQ(fDisc->ReadLine(&value), kCDErrorNotReady);
+}
+
+// The track decoder's fuzz seeds: the first byte names the kind (0 wav, 1 flac), the rest is a
+// track file. The wave seeds are made here byte for byte; the FLAC seed comes from the encoder,
+// whose bytes may differ between its versions, so it is only required to decode.
+TEST(VirtualDiscSeeds, TheCorpusHoldsTrackFiles) {
+    const char* source = std::getenv("CORVELLA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "CORVELLA_SOURCE_DIR names the source tree";
+    const std::filesystem::path dir = std::filesystem::path(source) / "fuzz" / "corpus" / "audio_track";
+    auto seed = [](uint8_t kind, std::vector<uint8_t> bytes) {
+        bytes.insert(bytes.begin(), kind);
+        return bytes;
+    };
+    std::vector<uint8_t> mono;
+    {
+        std::vector<uint8_t> body, data;
+        PutTag(body, "WAVE");
+        PutChunk(body, "fmt ", WaveFormat(22050, 1, 16));
+        for (int16_t s : TestTone(300, 1))
+            PutLE16(data, uint16_t(s));
+        PutChunk(body, "data", data);
+        PutChunk(mono, "RIFF", body);
+    }
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> waves = {
+        {"level_stereo.wav.bin", seed(0, LevelWave(20, 1200))},
+        {"tone_mono_22050.wav.bin", seed(0, mono)},
+    };
+    ScratchFolder scratch;
+    std::string error;
+    if (std::getenv("CORVELLA_WRITE_SEEDS")) {
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, bytes] : waves)
+            std::ofstream(dir / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ASSERT_TRUE(samplemedia::WriteFlac(scratch.Path("t.flac"), TestTone(2000, 2), 44100, 2, &error))
+            << error;
+        std::vector<uint8_t> flac = seed(1, FileBytes(scratch.Path("t.flac")));
+        std::ofstream(dir / "tone_stereo.flac.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(flac.data()), std::streamsize(flac.size()));
+    }
+    for (const auto& [name, bytes] : waves)
+        EXPECT_EQ(FileBytes((dir / name).string()), bytes) << name << " (CORVELLA_WRITE_SEEDS=1 rewrites it)";
+    std::vector<uint8_t> flac = FileBytes((dir / "tone_stereo.flac.bin").string());
+    ASSERT_GT(flac.size(), 1u);
+    auto decoder =
+        AudioDecoder::OpenBytes(std::vector<uint8_t>(flac.begin() + 1, flac.end()), "flac", 44100, 2, &error);
+    ASSERT_TRUE(decoder) << error;
 }
 
 TEST(VirtualDiscFolder, BesideTheMediaFolder) {

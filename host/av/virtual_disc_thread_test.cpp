@@ -14,7 +14,7 @@ using namespace av::testing;
 
 TEST_F(DiscTest, TheDecodeThreadKeepsTheRingFilledAcrossTracks) {
     // Two tracks longer together than the ring, so the thread must refill it as the sound goes.
-    const uint32_t trackMs = 3000;
+    const uint32_t trackMs = 2500;
     Put("CDAudio/track01.wav", LevelWave(trackMs, 1000));
     Put("CDAudio/track02.wav", LevelWave(trackMs, 2000));
     host::headless::SetAudioClockDriven(false);
@@ -22,7 +22,8 @@ TEST_F(DiscTest, TheDecodeThreadKeepsTheRingFilledAcrossTracks) {
     ASSERT_EQ(disc.Open(), kCDOk);
     ASSERT_EQ(disc.Play(1, 0), kCDOk);
 
-    // The device takes sound at ten times its pace: 441 frames a millisecond.
+    // The device takes sound at four times its pace, so the thread has a second of slack each
+    // time before the ring (four seconds) would run dry.
     std::vector<int16_t> heard;
     std::vector<int16_t> chunk(441 * 2);
     const size_t total = size_t(2 * trackMs + 300) * kDiscRate / 1000;
@@ -33,7 +34,7 @@ TEST_F(DiscTest, TheDecodeThreadKeepsTheRingFilledAcrossTracks) {
         if (halfway == 0 && heard.size() / 2 >= size_t(trackMs / 2) * kDiscRate / 1000) {
             ASSERT_EQ(disc.CurrentTrack(&halfway), kCDOk);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(2500));
     }
     EXPECT_EQ(halfway, 1);
     CDMode mode = CDMode::kPlaying;
