@@ -138,7 +138,7 @@ void GlimoraApp::CreateScenes() {
     mainMenu = new GMStandInScene(0, "Main menu");
     prefsScene = new GMStandInScene(0, "Settings");
     headMenu = new GMHeadMenu(0);
-    bodyMenu = new GMStandInScene(0, "Fashion menu");
+    bodyMenu = new GMBodyMenu(0);
     scrapbook = new GMStandInScene(0, "Scrapbook");
     tipsScene = new GMStandInScene(0, "Tips");
     quizScene = new GMStandInScene(0, "Quizzes");

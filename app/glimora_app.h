@@ -3,6 +3,7 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/body_menu.h"
 #include "engine/core/application.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/source_set.h"
@@ -52,7 +53,7 @@ public:
     GMScene* mainMenu = nullptr;
     GMScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
-    GMScene* bodyMenu = nullptr;
+    GMBodyMenu* bodyMenu = nullptr;
     GMScene* scrapbook = nullptr;
     GMScene* tipsScene = nullptr;
     GMScene* quizScene = nullptr;
