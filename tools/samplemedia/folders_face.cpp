@@ -135,7 +135,7 @@ void AddShadows(FileSet& set) {
 
 void MakeMaskPanel(FileSet& set, const Palette& p, const std::string& background, const std::string& title,
                    const std::string& hint, const std::string& forward, uint32_t seed) {
-    set.Opaque(background + ".plr", PanelBackground(p, title, hint, seed));
+    set.Screen(background + ".plr", PanelBackground(p, title, hint, seed));
     AddShadows(set);
     AddButton(set, forward, 80, 32, forward == "setup" ? "Done" : "Next", p);
     AddButton(set, "prev", 52, 32, "Back", p);
@@ -159,7 +159,7 @@ void MakeFaceMenu(FileSet& set) {
     bg.FillShape(RoundRect(0, 426, 640, 54, 0), WithAlpha(Shade(p.bottom, -0.3), 200)); // the strip
     bg.DrawText(14, 190, "Choose a category above,", Sans(11), p.ink);
     bg.DrawText(14, 204, "then an item in the strip.", Sans(11), p.ink);
-    set.Opaque("beauty.plr", bg);
+    set.Screen("beauty.plr", bg);
     AddMovie(set, "beauty.mov", MovieKind::kBeauty, 148, 107);
     set.Keyed("playmovie.plr", MoviePoster(148, 107, p, "Play movie"));
     set.Alpha("bs_mask.plr", Frame(148, 107, p, 5));
@@ -233,7 +233,7 @@ void MakeFaceMenu(FileSet& set) {
         for (int i = 0; i < 4; ++i)
             img.FillShape(Circle(150 + i * 9, 12 + (i % 2) * 30, 4 + i), 0x50FFFFFF);
         img.DrawTextCentred(92, 28, b.text, Serif(22, true), Rgb(0xFFFFFF));
-        set.Opaque(std::string(b.name) + ".plr", img);
+        set.Screen(std::string(b.name) + ".plr", img, 0, bannerY[i]); // in step with the background
     }
 
     set.Keyed("brush_plate.plr", Plate(150, 66, p, 255));
@@ -258,7 +258,7 @@ void MakeFaceMenu(FileSet& set) {
 
 void MakePositionFace(FileSet& set) {
     const Palette& p = palettes::kPosition;
-    set.Opaque("position.plr",
+    set.Screen("position.plr",
                PanelBackground(p, "Position your photo",
                                "Drag the photo or use the arrows so that the face fits the outline; "
                                "scale and turn it with the buttons on the right.",
