@@ -637,7 +637,7 @@ TPoint TDirectMovie::WindowPlace() {
 
 void TDirectMovie::Play(long loop) {
     if (!fDrawDib) {
-        fDrawDib = new TBuffer;
+        fDrawDib = new TCommonBuffer; // a surface, which a window copies from
         if (!fDrawDib)
             DebugPrintf("DrawDibOpen() returns NULL !");
     }

@@ -1,5 +1,6 @@
 #include "engine/media/mci_device.h"
 
+#include "engine/display/dd_buffer.h"
 #include "engine/display/window.h"
 #include "engine/media/movie.h"
 #include "host/clock.h"
@@ -83,6 +84,9 @@ DeviceId Open(TWindow* window, const char* path, std::string* error) {
             *error = gError + (why.empty() ? "" : " (" + why + ")");
         return 0;
     }
+    // The device draws on the screen through a surface of the window's own.
+    if (window && window->GetSurfaceBuffer() && !window->GetSurfaceBuffer()->GetSurface())
+        window->Create(movie->Width(), movie->Height());
     const DeviceId id = gNext++;
     Device& d = Devices()[id];
     d.movie = std::move(movie);

@@ -191,8 +191,14 @@ void VLMovie::Play() {
     if (!IsVisible())
         VLPicture::Show();
     fPlayer->Play((fFlags & k_Loop) ? 1 : 0);
-    // A direct QuickTime movie's target is empty: its rectangle is the movie's own.
-    if (fBuffer && fBuffer->GetWidth() > 0) {
+    // A movie drawn on the screen protects its own rectangle: a direct QuickTime movie's target is
+    // empty, and a child window's buffer stands for the whole screen.
+    if (IsOnScreen()) {
+        long w = 0, h = 0;
+        fPlayer->GetSize(&w, &h);
+        fBounds.width = int32_t(w);
+        fBounds.height = int32_t(h);
+    } else if (fBuffer) {
         fBounds.width = fBuffer->GetWidth();
         fBounds.height = fBuffer->GetHeight();
     }
@@ -424,8 +430,10 @@ bool DrawMovieFrame(host::MovieFile& movie, TBuffer* target, int32_t dx, int32_t
         out.format = host::MoviePixels::kBGRX32;
         break;
     }
+    // A window's pixels are the screen's: its copy places and clips them.
+    const bool window = target->IsType(FourCC("WIND"));
     target->Lock();
-    auto* bits = static_cast<uint8_t*>(target->GetBits());
+    auto* bits = window ? nullptr : static_cast<uint8_t*>(target->GetBits());
     bool drawn = false;
     if (bits && dx < target->GetWidth() && dy < target->GetHeight()) {
         out.bits = bits + int64_t(dy) * target->GetRowBytes() + int64_t(dx) * gScreenDepth;
@@ -437,8 +445,8 @@ bool DrawMovieFrame(host::MovieFile& movie, TBuffer* target, int32_t dx, int32_t
     target->Unlock();
     if (bits)
         return drawn;
-    // A window has no pixels of its own: the frame goes through a buffer of its size.
-    TBuffer frame;
+    // Into a window the frame goes through a buffer of the screen's kind, which a window copies from.
+    TCommonBuffer frame;
     frame.Create(movie.Width(), movie.Height());
     frame.Lock();
     out.bits = frame.GetBits();

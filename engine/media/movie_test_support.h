@@ -12,6 +12,8 @@
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "host/input.h"
+#include "host/screen.h"
+#include "host/window.h"
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,56 @@ protected:
     }
 
     std::vector<std::unique_ptr<elementtest::Recorder>> fRecorders;
+};
+
+// A real stage on the headless screen (direct movies draw into its window, child windows need it)
+// and a media folder.
+class StageMovieTest : public StageFixture {
+protected:
+    void SetUp() override {
+        StageFixture::SetUp();
+        host::headless::SetClock(100000);
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvella-movies-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern + "/";
+        std::filesystem::create_directories(fRoot + "Media");
+        SetMediaPath((fRoot + "Media\\").c_str());
+        ASSERT_EQ(QuickTimeStartup(), 1);
+    }
+    void TearDown() override {
+        QuickTimeShutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(fRoot, ec);
+        SetMediaPath(nullptr);
+        StageFixture::TearDown();
+    }
+    void Write(const char* name, int frames, bool avi = true) {
+        ASSERT_TRUE(host::av::testing::WriteTestMovie(fRoot + "Media/" + name,
+                                                      host::av::testing::TestSpec(64, 40, frames, avi)));
+    }
+    // The message pump, as between two idle passes.
+    static void Pump() {
+        host::Message m;
+        while (host::PeekMessage(m, true))
+            host::DispatchMessage(m);
+    }
+    // The frame number the screen shows in the w x h rectangle at (x, y) of the stage's window.
+    static int ScreenFrame(int32_t x, int32_t y, int32_t w, int32_t h) {
+        int32_t sx = x, sy = y;
+        host::ClientToScreen(gStage->GetWindow()->GetHandle(), sx, sy);
+        std::vector<uint32_t> argb(size_t(w) * h);
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i) {
+                uint8_t bgr[3];
+                Unpack16(uint16_t(host::ScreenPixel(sx + i, sy + j)), true, bgr);
+                argb[size_t(j) * w + i] =
+                    0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
+            }
+        return samplemedia::ReadFrameNumber(argb.data(), w, h);
+    }
+    static void Advance(uint32_t ms) { host::headless::AdvanceClock(ms); }
+
+    std::string fRoot;
 };
 
 } // namespace movietest

@@ -249,7 +249,7 @@ std::string ReadHeaderFrom(av::Source& source, AviHeader* out, const MovieLimits
             if (info.rate == 0 || info.scale == 0) {
                 return "the video stream has no frame rate";
             }
-            const int64_t ms = int64_t(info.length) * 1000 * info.scale / info.rate;
+            const __int128 ms = __int128(info.length) * 1000 * info.scale / info.rate;
             if (int64_t(info.length) > limits.maxFrames || ms > limits.maxDurationMs) {
                 return "the movie is too long";
             }
@@ -336,6 +336,9 @@ public:
         if (restart) {
             avcodec_flush_buffers(decoder_.get());
         }
+        if (size == 0) {
+            return true; // a drop frame: the picture stays as it was (an empty packet would end the stream)
+        }
         if (av_new_packet(packet_.get(), int(size)) < 0) {
             *error = "out of memory";
             return false;
@@ -359,8 +362,8 @@ public:
         }
         result = avcodec_receive_frame(decoder_.get(), frame_.get());
         if (result < 0) {
-            // A drop frame (empty chunk) leaves the picture as it was.
-            return size == 0;
+            *error = "a frame gave no picture";
+            return false;
         }
         return Store(error);
     }
@@ -547,7 +550,8 @@ public:
             ms = 0;
         }
         // samples = ms * rate / (scale * 1000), in wide arithmetic so no file value overflows it
-        return int64_t(__int128(ms) * info.rate / (__int128(info.scale) * 1000)) + info.start;
+        const __int128 s = __int128(ms) * info.rate / (__int128(info.scale) * 1000) + info.start;
+        return s > INT64_MAX ? INT64_MAX : int64_t(s);
     }
 
     int64_t FindKeyBefore(int stream, int64_t n) const override {
