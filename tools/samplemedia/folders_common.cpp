@@ -183,6 +183,7 @@ void MakeProgress(FileSet& set) {
     // The bar's bed at (25, 67), 230 x 20: a thin frame around it.
     plate.FillShape(Subtract(RoundRect(21, 63, 238, 28, 6), RoundRect(25, 67, 230, 20, 2)),
                     Shade(p.accent, -0.2));
+    plate.DitherForScreen(); // blended into the 16-bit screen: no bands in its gradient
     set.Alpha("progress.plr", plate);
 }
 

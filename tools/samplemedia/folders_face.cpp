@@ -335,6 +335,7 @@ void MakeDefineLips(FileSet& set) {
 void MakeFeature(FileSet& set) {
     const Palette& p = palettes::kBeauty;
     Image plate = Plate(195, 206, p, 230);
+    plate.DitherForScreen(); // blended into the 16-bit screen: no bands in its gradient
     set.Alpha("variation_plate.plr", plate);
     AddButton(set, "close", 60, 26, "Close", p);
 }

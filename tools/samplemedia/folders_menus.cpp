@@ -117,6 +117,7 @@ void MakeSettings(FileSet& set) {
     panel.DrawTextCentred(345, 96, "Sound", Sans(12, true), p.accent);
     panel.DrawText(210, 232, "louder at the top", Sans(10), p.ink);
     panel.DrawTextCentred(445, 96, "Movies", Sans(12, true), p.accent);
+    panel.DitherForScreen(); // blended into the 16-bit screen: no bands in its gradient
     set.Alpha("settings.plr", panel);
 
     // Gutters: 01 the track list's, 02 music, 03 sound (all vertical).
