@@ -18,10 +18,12 @@
 #include "engine/display/buffer.h"
 #include "engine/display/pixel_test_support.h"
 #include "engine/elements/font.h"
+#include "engine/elements/picture.h"
 #include "host/image_codecs.h"
 #include "host/movie.h"
 #include "picturekit/gbuffer.h"
 #include "picturekit/planar_source.h"
+#include "picturekit/source_set.h"
 #include "tools/moviewriter/movie_writer.h"
 
 namespace fs = std::filesystem;
@@ -864,4 +866,28 @@ TEST(SampleMediaMovies, OneCdTrackIsFlac) {
     const Bytes flac = ReadAll(fs::path(SampleSet::Root()) / "CDAudio/track04.flac");
     ASSERT_GT(flac.size(), 1000u);
     EXPECT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
+}
+
+TEST(SampleMediaPictures, ButtonsAndThumbnailsAreHitOnTheirInkAndNotOnTheirCorners) {
+    ScopedScreenFormat screen(2, true, true);
+    GMSourceSet sources; // the picture readers the title enters at start-up
+    ASSERT_TRUE(SetMediaPath((SampleSet::Root() + "/Media/").c_str()));
+    const TPixel key(0, 255, 0);
+    for (const char* name :
+         {"FaceMenu\\main_btn_up.plr", "MainMenu\\face_btn_rol.plr", "Hats\\hat03_t.plr",
+          "scenes\\scene02_t.plr", "QuizScene\\topic04_btn_dn.plr", "Cursors\\pointer.plr"}) {
+        VLPicture picture(name, 0, 0, 0, nullptr, 0);
+        picture.Load();
+        ASSERT_TRUE(picture.IsLoaded()) << name;
+        TRect bounds;
+        picture.GetBounds(bounds);
+        EXPECT_FALSE(picture.HitTest(0, 0, key)) << name << ": the corner is the key";
+        if (std::string(name) != "Cursors\\pointer.plr") {
+            EXPECT_TRUE(picture.HitTest(bounds.width / 2, bounds.height / 2, key)) << name;
+        } else {
+            EXPECT_TRUE(picture.HitTest(7, 5, key)) << name; // inside the arrow, below its tip
+        }
+        picture.Unload();
+    }
+    SetMediaPath(nullptr);
 }
