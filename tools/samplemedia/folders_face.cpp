@@ -1,5 +1,6 @@
 // The beauty menu and the panels of the mask road.
 #include <cmath>
+#include <tuple>
 
 #include "tools/samplemedia/folders.h"
 #include "tools/samplemedia/movies.h"
@@ -159,6 +160,17 @@ void MakeFaceMenu(FileSet& set) {
     bg.FillShape(RoundRect(0, 426, 640, 54, 0), WithAlpha(Shade(p.bottom, -0.3), 200)); // the strip
     bg.DrawText(14, 190, "Choose a category above,", Sans(11), p.ink);
     bg.DrawText(14, 204, "then an item in the strip.", Sans(11), p.ink);
+    // A hand mirror in the free part of the left column (the nameplate comes below it, at 387).
+    bg.FillShape(Capsule(95, 340, 95, 378, 7), Rgb(0xC89A3A));
+    bg.FillShape(Ellipse(95, 290, 58, 62), Rgb(0xC89A3A));
+    bg.FillShapeWith(Ellipse(95, 290, 50, 54), [](double x, double y) {
+        return Mix(Rgb(0xEAF4FF), Rgb(0xB8D4F0), (y - 236 + (x - 45) * 0.3) / 130);
+    });
+    bg.FillShape(Capsule(70, 270, 92, 246, 5), 0x70FFFFFF);
+    for (auto [x, y, r] : {std::tuple{40.0, 240.0, 4.0}, {150.0, 250.0, 3.0}, {158.0, 330.0, 4.5}})
+        bg.FillShape(Union(Capsule(x - r * 2, y, x + r * 2, y, r * 0.35),
+                           Capsule(x, y - r * 2, x, y + r * 2, r * 0.35)),
+                     Rgb(0xFFFFFF));
     set.Screen("beauty.plr", bg);
     AddMovie(set, "beauty.mov", MovieKind::kBeauty, 148, 107);
     set.Keyed("playmovie.plr", MoviePoster(148, 107, p, "Play movie"));

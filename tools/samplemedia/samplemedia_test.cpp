@@ -325,6 +325,10 @@ TEST(SampleMediaNames, EveryNameTheTitleLoadsExists) {
     for (const std::string& name : ExpectedNames())
         EXPECT_TRUE(fs::is_regular_file(MediaFile(name))) << name;
     EXPECT_EQ(ReadText(fs::path(SampleSet::Root()) / "config.ini"), "[GLIMORA]\r\nNotFullScreen=1\r\n");
+    EXPECT_EQ(samplemedia::FilesOf("fonts"),
+              (std::vector<std::string>{"Media/Fonts/Futura.spx", "Media/Fonts/Geneva10Black.spx",
+                                        "Media/Fonts/Geneva9Black.spx"}));
+    EXPECT_TRUE(samplemedia::FilesOf("NoSuchFolder").empty());
     for (const char* movie : kMovies)
         EXPECT_TRUE(fs::is_regular_file(MediaFile(movie))) << movie;
 }
