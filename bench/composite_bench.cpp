@@ -1,5 +1,6 @@
 // Compositing the twelve-layer face picture: the kit's layer manager beside a plain reference
-// loop, pixman doing the same straight-alpha work (premultiply, OVER, unpremultiply) and memcpy.
+// loop, pixman doing the same straight-alpha work (premultiply in a vector loop, OVER,
+// unpremultiply), pixman's OVER alone on layers premultiplied beforehand, and memcpy.
 // Every contender's output is compared with the kit's before any time counts.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -147,6 +149,29 @@ inline uint32_t Unpremultiply(uint32_t p) {
     return a << 24 | uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
 }
 
+// Premultiplies count pixels, four at a time: (c * a + 127) / 255 per channel in 16-bit lanes,
+// with x / 255 as (x + 1 + (x >> 8)) >> 8, exact below 65535. The same values as Premultiply.
+void PremultiplyRow(uint32_t* out, const uint32_t* in, size_t count) {
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    const __m128i alphaOnly = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    size_t i = 0;
+    auto half = [&](__m128i p) {
+        __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        // Alpha itself is multiplied by 255, which gives it back.
+        a = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(alphaOnly, _mm_set1_epi16(255)), a), alphaOnly);
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(p, a), round);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_add_epi16(one, _mm_srli_epi16(x, 8))), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        __m128i lo = half(_mm_unpacklo_epi8(p, zero)), hi = half(_mm_unpackhi_epi8(p, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < count; ++i)
+        out[i] = Premultiply(in[i]);
+}
+
 struct PixmanSide {
     struct Layer {
         std::vector<uint32_t> straight, pre;
@@ -194,8 +219,7 @@ struct PixmanSide {
                 continue;
             for (int y = 0; y < s.height; ++y) {
                 size_t at = size_t(s.y + y) * l.where.width + size_t(s.x);
-                for (int x = 0; x < s.width; ++x)
-                    l.pre[at + x] = Premultiply(l.straight[at + x]);
+                PremultiplyRow(&l.pre[at], &l.straight[at], size_t(s.width));
             }
             pixman_image_composite32(l.copy ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, l.image, nullptr, destImage,
                                      s.x, s.y, 0, 0, d.x, d.y, d.width, d.height);
@@ -209,6 +233,18 @@ struct PixmanSide {
         }
     }
 };
+
+// pixman's OVER alone: the layers premultiplied once beforehand, the destination left premultiplied.
+void PixmanOverOnly(PixmanSide& side, const TRect& area) {
+    for (PixmanSide::Layer& l : side.layers) {
+        TRect s(area.x - l.where.x, area.y - l.where.y, area.width, area.height), d = area;
+        ClipRectPair(TRect(0, 0, l.where.width, l.where.height), s, TRect(0, 0, kW, kH), d);
+        if (s.width <= 0 || s.height <= 0)
+            continue;
+        pixman_image_composite32(l.copy ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, l.image, nullptr, side.destImage,
+                                 s.x, s.y, 0, 0, d.x, d.y, d.width, d.height);
+    }
+}
 
 struct Scene {
     FacePicture face;
@@ -231,9 +267,24 @@ struct Scene {
     // layer anywhere, and well under one on average.
     void Check() {
         const TRect all(0, 0, kW, kH);
+        for (PixmanSide::Layer& l : pixman.layers) {
+            std::vector<uint32_t> vec(l.straight.size());
+            PremultiplyRow(vec.data(), l.straight.data(), vec.size());
+            for (size_t i = 0; i < vec.size() && mismatch.empty(); ++i)
+                if (vec[i] != Premultiply(l.straight[i]))
+                    mismatch = "the vector premultiply differs from the table";
+        }
         face.DrawKit(all);
         face.DrawPlain(plain, all);
         pixman.Draw(all);
+        // OVER alone on the layers premultiplied by the full run gives the same premultiplied
+        // picture, which unpremultiplies to the full run's result.
+        std::vector<uint32_t> full = pixman.dest;
+        PixmanOverOnly(pixman, all);
+        for (size_t i = 0; i < full.size() && mismatch.empty(); ++i)
+            if (Unpremultiply(pixman.dest[i]) != full[i])
+                mismatch = "pixman's OVER alone differs from its full run";
+        pixman.dest = full;
         GBuffer& kit = *face.picture.GetBuffer();
         kit.Lock();
         plain.Lock();
@@ -302,6 +353,15 @@ void BM_PixmanFull(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(kW) * kH * 12);
 }
 
+void BM_PixmanOverOnlyFull(benchmark::State& state) {
+    Scene& s = Get(int(state.range(0)));
+    if (!s.mismatch.empty())
+        return state.SkipWithError(s.mismatch.c_str());
+    for (auto _ : state)
+        PixmanOverOnly(s.pixman, TRect(0, 0, kW, kH));
+    state.SetLabel(kCase[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * int64_t(kW) * kH * 12);
+}
 void BM_MemcpyFull(benchmark::State& state) {
     Scene& s = Get(0);
     for (auto _ : state)
@@ -341,6 +401,7 @@ void BM_PixmanDirty(benchmark::State& state) {
 
 BENCHMARK(BM_KitFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanOverOnlyFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KitDirty)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

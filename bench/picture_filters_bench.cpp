@@ -43,16 +43,72 @@ void BM_Fill(benchmark::State& state) {
     }
 }
 
-void BM_HLS(benchmark::State& state) {
-    GBuffer dest(kAll, 32);
-    for (auto _ : state) {
-        GHLSFilter f;
-        f.fSource = Photo();
-        f.fSourceRect = kAll;
-        f.fSaturation = -50;
-        f.fSaturationInPercent = true;
-        f.Apply(&dest, kAll);
+// A saturation and a lightness change, as the fashion menu's sliders make; the goal is a quarter
+// of a 60 Hz frame (4.17 ms) for the whole picture.
+GHLSFilter MenuChange(GBuffer* source) {
+    GHLSFilter f;
+    f.fSource = source;
+    f.fSourceRect = kAll;
+    f.fSaturation = -50;
+    f.fSaturationInPercent = true;
+    f.fLightness = 30;
+    f.fLightnessInPercent = true;
+    return f;
+}
+
+// The plain form over the same picture: RGBToHLS, the change and HLSToRGB for every pixel.
+void PlainHLS(GBuffer* source, GBuffer& dest, const GHLSFilter& f) {
+    picturekit::HLSChange c;
+    c.saturation = f.fSaturation;
+    c.lightness = f.fLightness;
+    c.saturationInPercent = f.fSaturationInPercent;
+    c.lightnessInPercent = f.fLightnessInPercent;
+    source->Lock();
+    dest.BeginDraw();
+    for (int y = 0; y < kH; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->GetBits()) +
+                                                          y * source->GetRowBytes());
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dest.GetBits()) + y * dest.GetRowBytes());
+        for (int x = 0; x < kW; ++x)
+            if (s[x] >> 24)
+                d[x] = picturekit::HLSPixelPlain(s[x], c);
     }
+    dest.EndDraw();
+    source->Unlock();
+}
+
+bool SamePixels(GBuffer& a, GBuffer& b) {
+    a.Lock();
+    b.Lock();
+    bool same = true;
+    for (int y = 0; y < kH && same; ++y)
+        same = std::memcmp(static_cast<uint8_t*>(a.GetBits()) + y * a.GetRowBytes(),
+                           static_cast<uint8_t*>(b.GetBits()) + y * b.GetRowBytes(), size_t(kW) * 4) == 0;
+    a.Unlock();
+    b.Unlock();
+    return same;
+}
+
+void BM_HLS(benchmark::State& state) {
+    GBuffer dest(kAll, 32), plain(kAll, 32);
+    GHLSFilter f = MenuChange(Photo());
+    f.Apply(&dest, kAll);
+    PlainHLS(Photo(), plain, f);
+    if (!SamePixels(dest, plain))
+        return state.SkipWithError("the filter differs from the plain form");
+    for (auto _ : state)
+        f.Apply(&dest, kAll);
+    state.counters["of_60Hz_frame"] = benchmark::Counter(
+        double(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_HLSPlain(benchmark::State& state) {
+    GBuffer dest(kAll, 32);
+    GHLSFilter f = MenuChange(Photo());
+    for (auto _ : state)
+        PlainHLS(Photo(), dest, f);
+    state.counters["of_60Hz_frame"] = benchmark::Counter(
+        double(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ColorMask(benchmark::State& state) {
@@ -122,6 +178,7 @@ void BM_TurboJPEGDirect(benchmark::State& state) {
 
 BENCHMARK(BM_Fill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HLS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HLSPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColorMask)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shrink)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StretchCopyHalf)->Unit(benchmark::kMicrosecond);

@@ -122,6 +122,23 @@ void BM_PlanarDecode(benchmark::State& state) {
     Report(state, state.range(0), packed.size());
 }
 
+// The plane-by-plane form the fast decoder is tested against, on the same data.
+void BM_PlanarDecodePlain(benchmark::State& state) {
+    const std::vector<uint32_t>& px = PictureOf(state.range(0));
+    const std::vector<uint8_t> packed = Packed(px);
+    const PlanarLayout layout = PlanarPictureLayout(kRowBytes, kWidth, kHeight);
+    std::vector<uint32_t> out(px.size());
+    for (auto _ : state) {
+        int32_t r = PlanarUnpackPlain(packed.data(), int32_t(packed.size()), &layout, true, out.data());
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+    }
+    if (out != px) {
+        state.SkipWithError("decode differs");
+    }
+    Report(state, state.range(0), packed.size());
+}
+
 // The general layout form over the same bytes (planes in memory order), as sprite frames use it.
 void BM_PlanarDecodeLayout(benchmark::State& state) {
     const std::vector<uint32_t>& px = PictureOf(state.range(0));
@@ -178,6 +195,7 @@ void Kinds(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_PlanarDecode)->Apply(Kinds);
+BENCHMARK(BM_PlanarDecodePlain)->Apply(Kinds);
 BENCHMARK(BM_PlanarDecodeLayout)->Apply(Kinds);
 BENCHMARK(BM_PlanarEncode)->Apply(Kinds);
 BENCHMARK(BM_PlanarPackedSize)->Apply(Kinds);

@@ -180,4 +180,23 @@ void BM_RefreshEverythingDirty(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshEverythingDirty);
 
+// The anchor of the whole-stage frame: the two 16-bit frame copies it cannot avoid (the scene
+// onto the back buffer, the back buffer onto the screen), as memcpy of whole frames.
+void BM_MemcpyTwoFrames(benchmark::State& state) {
+    constexpr size_t kFrame = 640 * 480 * 2;
+    std::unique_ptr<uint8_t[]> scene(new uint8_t[kFrame]), back(new uint8_t[kFrame]),
+        screen(new uint8_t[kFrame]);
+    for (size_t i = 0; i < kFrame; ++i)
+        scene[i] = uint8_t(i * 13);
+    std::memset(screen.get(), 0, kFrame);
+    for (auto _ : state) {
+        std::memcpy(back.get(), scene.get(), kFrame);
+        std::memcpy(screen.get(), back.get(), kFrame);
+        benchmark::ClobberMemory();
+    }
+    if (std::memcmp(screen.get(), scene.get(), kFrame) != 0)
+        state.SkipWithError("the copies differ");
+}
+BENCHMARK(BM_MemcpyTwoFrames);
+
 } // namespace

@@ -7,10 +7,14 @@
 // and answers a failure with a message; bad input never crashes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/picture_limits.h"
@@ -29,10 +33,33 @@ struct ImportLimits {
 // Files larger than this are refused before they are read.
 constexpr uint64_t kMaxPictureFileBytes = uint64_t(256) << 20;
 
+// Allocates as std::allocator does, but a resize leaves new elements unset: a decoder writes every
+// pixel, and zero-filling a photograph first would cost as much memory traffic as the copy out.
+template <typename T> struct UnfilledAllocator : std::allocator<T> {
+    using value_type = T;
+    UnfilledAllocator() = default;
+    template <typename U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <typename U> struct rebind { using other = UnfilledAllocator<U>; };
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PixelWords = std::vector<uint32_t, UnfilledAllocator<uint32_t>>;
+
+// Pixel words compare with plain vectors of words.
+inline bool operator==(const PixelWords& a, const std::vector<uint32_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+inline bool operator==(const std::vector<uint32_t>& a, const PixelWords& b) {
+    return b == a;
+}
+
 struct DecodedPicture {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint32_t> pixels; // width * height words, top-down
+    PixelWords pixels; // width * height words, top-down
 };
 
 struct ImportResult {

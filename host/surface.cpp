@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "host/pixel_rows.h"
+
 namespace host {
 
 namespace {
@@ -194,41 +196,50 @@ void Surface::CopyRect(const SurfaceRect& d, Surface* source, const SurfaceRect&
     const int32_t w = d.right - d.left, h = d.bottom - d.top;
     const uint32_t bpp = fFormat.BytesPerPixel();
     const uint32_t mask = bpp == 4 ? 0xFFFFFFFFu : (1u << (bpp * 8)) - 1;
-    const bool keyed = flags & kBltKeySource;
     const bool mirrorX = flags & kBltMirrorLeftRight;
     const bool mirrorY = flags & kBltMirrorUpDown;
     const uint32_t low = source->fKeyLow & mask, high = source->fKeyHigh & mask;
+    // A key range that holds no value keys nothing.
+    const bool keyed = (flags & kBltKeySource) && low <= high;
 
-    // A blit within one surface reads from a copy of the source rows, so overlap is harmless.
-    const uint8_t* srcBase = source->fBits + ptrdiff_t(s.top) * source->fPitch + ptrdiff_t(s.left) * bpp;
-    ptrdiff_t srcPitch = source->fPitch;
+    PixelWalk walk;
+    walk.first = fBits + ptrdiff_t(mirrorY ? d.bottom - 1 : d.top) * fPitch + ptrdiff_t(d.left) * bpp;
+    walk.firstStep = mirrorY ? -ptrdiff_t(fPitch) : ptrdiff_t(fPitch);
+    walk.second = source->fBits + ptrdiff_t(s.top) * source->fPitch + ptrdiff_t(s.left) * bpp;
+    walk.secondStep = source->fPitch;
+    walk.width = w;
+    walk.height = h;
+    walk.depth = int32_t(bpp);
+
+    // Within one surface an opaque straight copy moves rows as memmove does; a keyed or mirrored
+    // one whose rectangles overlap reads from a copy of the source, so overlap stays harmless.
     std::vector<uint8_t> copy;
-    if (source == this) {
+    bool overlapping =
+        source == this && d.left < s.right && s.left < d.right && d.top < s.bottom && s.top < d.bottom;
+    if (overlapping && (keyed || mirrorX || mirrorY)) {
         size_t rowBytes = size_t(w) * bpp;
         copy.resize(rowBytes * size_t(h));
         for (int32_t y = 0; y < h; ++y)
-            std::memcpy(copy.data() + size_t(y) * rowBytes, srcBase + y * srcPitch, rowBytes);
-        srcBase = copy.data();
-        srcPitch = ptrdiff_t(rowBytes);
+            std::memcpy(copy.data() + size_t(y) * rowBytes, walk.second + y * walk.secondStep, rowBytes);
+        walk.second = copy.data();
+        walk.secondStep = ptrdiff_t(rowBytes);
     }
 
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* sp = srcBase + ptrdiff_t(mirrorY ? h - 1 - y : y) * srcPitch;
-        uint8_t* dp = fBits + ptrdiff_t(d.top + y) * fPitch + ptrdiff_t(d.left) * bpp;
-        if (!keyed && !mirrorX) {
-            std::memcpy(dp, sp, size_t(w) * bpp);
-            continue;
-        }
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* p = sp + ptrdiff_t(mirrorX ? w - 1 - x : x) * bpp;
-            if (keyed) {
-                uint32_t v = LoadPixel(p, bpp);
-                if (v >= low && v <= high)
-                    continue;
-            }
-            std::memcpy(dp + ptrdiff_t(x) * bpp, p, bpp);
-        }
+    if (!keyed || low == high) {
+        CopyPixelRows(walk, keyed ? &low : nullptr, mirrorX);
+        return;
     }
+    // A key range: every value from low to high is transparent.
+    uint8_t* dp = walk.first;
+    const uint8_t* sp = walk.second;
+    for (int32_t y = 0; y < h; ++y, dp += walk.firstStep, sp += walk.secondStep)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = sp + ptrdiff_t(x) * bpp;
+            uint32_t v = LoadPixel(p, bpp);
+            if (v >= low && v <= high)
+                continue;
+            std::memcpy(dp + ptrdiff_t(mirrorX ? w - 1 - x : x) * bpp, p, bpp);
+        }
 }
 
 SurfaceResult Surface::Restore() {

@@ -109,6 +109,30 @@ TEST(SurfaceTest, OverlappingBlitWithinOneSurface) {
         EXPECT_EQ(Get(*s, x, 0), expected[x]);
 }
 
+TEST(SurfaceTest, KeyedMirroredBlitWithinOneSurfaceReadsTheSourceAsItWas) {
+    // Every combination of key and mirrors over a rectangle that overlaps its source by one pixel
+    // each way equals the same blit from a separate copy of the surface.
+    for (uint32_t flags = 0; flags < 8; ++flags) {
+        auto s = Make(9, 7), copy = Make(9, 7);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x) {
+                uint16_t v = (x + y) % 3 == 0 ? 0x7E0 : uint16_t(100 + x + 10 * y);
+                Set(*s, x, y, v);
+                Set(*copy, x, y, v);
+            }
+        s->SetSourceColorKey(0x7E0, 0x7E0);
+        copy->SetSourceColorKey(0x7E0, 0x7E0);
+        auto expected = Make(9, 7);
+        SurfaceRect all{0, 0, 9, 7}, src{1, 1, 7, 6}, dst{2, 2, 8, 7};
+        ASSERT_EQ(expected->Blt(&all, s.get(), &all, 0), SurfaceResult::Ok);
+        ASSERT_EQ(expected->Blt(&dst, copy.get(), &src, flags), SurfaceResult::Ok);
+        ASSERT_EQ(s->Blt(&dst, s.get(), &src, flags), SurfaceResult::Ok);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(Get(*s, x, y), Get(*expected, x, y)) << flags << " at " << x << "," << y;
+    }
+}
+
 TEST(SurfaceTest, LostSurfaceRefusesUntilRestored) {
     auto a = Make(4, 4), b = Make(4, 4);
     a->MarkLost();

@@ -11,13 +11,16 @@ using picturekit::OverRowReference;
 
 namespace {
 
-// Runs both forms over the same rows and compares them word for word.
+// Runs the fast forms and the reference over the same rows and compares them word for word.
 void ExpectSame(std::vector<uint32_t> dest, const std::vector<uint32_t>& src) {
-    std::vector<uint32_t> ref = dest;
+    std::vector<uint32_t> ref = dest, narrow = dest;
     OverRowReference(ref.data(), src.data(), long(src.size()));
     OverRow(dest.data(), src.data(), long(src.size()));
-    for (size_t i = 0; i < src.size(); ++i)
+    picturekit::OverRow4(narrow.data(), src.data(), long(src.size()));
+    for (size_t i = 0; i < src.size(); ++i) {
         ASSERT_EQ(dest[i], ref[i]) << i;
+        ASSERT_EQ(narrow[i], ref[i]) << "four-pixel form, " << i;
+    }
 }
 
 TEST(OverRow, MatchesTheReferenceForEveryAlphaPair) {

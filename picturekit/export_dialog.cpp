@@ -152,7 +152,8 @@ template <class Write> bool ExportDialogWin::RunWith(std::string* outPath, Write
 }
 
 bool ExportDialogWin::Run(GBuffer* picture, std::string* outPath, void* record) {
-    if (!picture) {
+    // A document writer takes everything from its record and needs no picture.
+    if (!picture && !record) {
         if (outPath)
             outPath->clear();
         return false;

@@ -127,6 +127,12 @@ TEST_F(ExportDialogTest, FaceDocumentSaveUsesItsOwnWriterInAnyCase) {
     EXPECT_EQ(path, root + "Media/Mine.FAC");
     EXPECT_EQ(Get("Media/Mine.FAC"), "DOC");
     EXPECT_EQ(writer.lastRecord, &record);
+    // The document writer takes everything from its record: no picture is needed.
+    SaveAs(root + "Media/Record.fac");
+    EXPECT_TRUE(dialog->Run(nullptr, &path, &record));
+    EXPECT_EQ(Get("Media/Record.fac"), "DOC");
+    SaveAs(root + "Media/Mine.FAC");
+    ASSERT_TRUE(dialog->Run(picture.get(), &path, &record));
     const auto& call = FileDialogCalls().back();
     EXPECT_TRUE(SameFileTypes(call.options.filters, {{"Face document (*.fac)", {"*.fac"}}}));
     EXPECT_EQ(call.options.startFolder, root + "Media/");

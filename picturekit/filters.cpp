@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 #include "picturekit/rect_utils.h"
 
@@ -278,36 +279,235 @@ void HLSToRGB(const long hls[3], long rgb[3]) {
 
 // ---- GHLSFilter ----
 
+namespace {
+
+// The change of lightness and saturation between the two conversions, shared by both forms.
+void ChangeHLS(int64_t a, const picturekit::HLSChange& c, int64_t& light, int64_t& sat) {
+    const int64_t p = c.saturation, q = c.lightness;
+    if (c.saturationInPercent)
+        sat += (p * sat) / 100;
+    else if (c.saturationInPercentByAlpha)
+        sat += ((p * a * sat) >> 8) / 100;
+    else
+        sat += (p * a * sat) >> 16;
+    if (c.lightnessInPercent)
+        light += ((q * a * light) >> 8) / 100;
+    else
+        light += (q * a * light) >> 16;
+    light = std::clamp<int64_t>(light, 0, 255);
+    sat = std::clamp<int64_t>(sat, 0, 255);
+}
+
+// ---- The fast form: eight pixels at a time in vectors, every branch a selection and every
+// division a float division (exact: each numerator is below 2^17, far inside a float's 24 bits,
+// so the correctly rounded quotient truncates to the integer one). The change between the two
+// conversions goes through tables of its results by alpha, made as alphas turn up.
+
+// Vectors of 32 bytes pass only between functions inlined into one another.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef int32_t Lanes __attribute__((vector_size(32)));
+typedef float FloatLanes __attribute__((vector_size(32)));
+
+#define HLS_INLINE inline __attribute__((always_inline))
+
+HLS_INLINE Lanes Select(Lanes mask, Lanes a, Lanes b) {
+    return (mask & a) | (~mask & b);
+}
+HLS_INLINE Lanes Max(Lanes a, Lanes b) {
+    return Select(a > b, a, b);
+}
+HLS_INLINE Lanes Min(Lanes a, Lanes b) {
+    return Select(a < b, a, b);
+}
+// n / d truncated toward zero, as C's integer division, for |n| below 2^17 and d not 0.
+HLS_INLINE Lanes Quotient(Lanes n, Lanes d) {
+    return __builtin_convertvector(
+        __builtin_convertvector(n, FloatLanes) / __builtin_convertvector(d, FloatLanes), Lanes);
+}
+HLS_INLINE Lanes Quotient(Lanes n, float d) {
+    return __builtin_convertvector(__builtin_convertvector(n, FloatLanes) / d, Lanes);
+}
+HLS_INLINE Lanes WrapHue(Lanes h) {
+    h = Select(h < 0, h + 255, h);
+    return Select(h > 255, h - 255, h);
+}
+
+HLS_INLINE void ToHLS(Lanes px, Lanes& h, Lanes& l, Lanes& s) {
+    const Lanes r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    const Lanes mx = Max(r, Max(g, b)), mn = Min(r, Min(g, b));
+    const Lanes sum = mx + mn;
+    l = Quotient(sum * 255 + 255, 510.0f);
+    const Lanes grey = mx == mn;
+    // Grey lanes divide by 1 and are replaced at the end.
+    const Lanes d = Select(grey, Lanes{} + 1, mx - mn);
+    const Lanes rest = Select(grey, Lanes{} + 1, Select(l <= 127, sum, 510 - sum));
+    const Lanes sat = Quotient(d * 255 + (rest >> 1), rest);
+    const Lanes half = d >> 1;
+    const Lanes rd = Quotient((mx - r) * 42 + half, d);
+    const Lanes gd = Quotient((mx - g) * 42 + half, d);
+    const Lanes bd = Quotient((mx - b) * 42 + half, d);
+    const Lanes hue = WrapHue(Select(r == mx, bd - gd, Select(g == mx, 85 + rd - bd, 170 + gd - rd)));
+    h = Select(grey, Lanes{} + 170, hue);
+    s = Select(grey, Lanes{}, sat);
+}
+
+HLS_INLINE Lanes HueToRGBLanes(Lanes m1, Lanes m2, Lanes hue) {
+    hue = WrapHue(hue);
+    const Lanes t = m2 - m1;
+    const Lanes rising = m1 + Quotient(t * hue + 21, 42.0f);
+    const Lanes falling = m1 + Quotient(t * (170 - hue) + 21, 42.0f);
+    return Select(hue < 42, rising, Select(hue <= 127, m2, Select(hue < 170, falling, m1)));
+}
+
+// Channels packed as 0x00RRGGBB. (v * 255 + 127) / 255 is v for every v from 0 to 255, which is
+// all HueToRGB gives here.
+HLS_INLINE Lanes ToRGB(Lanes h, Lanes l, Lanes s) {
+    const Lanes low = Quotient(l * (255 + s) + 127, 255.0f);
+    const Lanes high = l + s - Quotient(l * s + 127, 255.0f);
+    const Lanes m2 = Select(l <= 127, low, high);
+    const Lanes m1 = 2 * l - m2;
+    const Lanes grey = s == 0;
+    const Lanes r = Select(grey, l, HueToRGBLanes(m1, m2, h + 85));
+    const Lanes g = Select(grey, l, HueToRGBLanes(m1, m2, h));
+    const Lanes b = Select(grey, l, HueToRGBLanes(m1, m2, h - 85));
+    return (r << 16) | (g << 8) | b;
+}
+
+// The changed lightness and saturation by alpha and old value.
+struct ChangeTables {
+    explicit ChangeTables(const picturekit::HLSChange& c) : change(c) {}
+    void Build(uint32_t alpha) {
+        if (!built[alpha]) {
+            for (int32_t v = 0; v < 256; ++v) {
+                int64_t light = v, sat = v;
+                ChangeHLS(alpha, change, light, sat);
+                lightness[alpha][v] = uint8_t(light);
+                saturation[alpha][v] = uint8_t(sat);
+            }
+            built[alpha] = true;
+        }
+    }
+    picturekit::HLSChange change;
+    bool built[256] = {};
+    uint8_t lightness[256][256];
+    uint8_t saturation[256][256];
+};
+
+// Eight pixels; lanes of alpha 0 keep what dest held.
+HLS_INLINE void HLSBlock(uint32_t* dest, const uint32_t* src, ChangeTables& tables) {
+    Lanes px, old;
+    std::memcpy(&px, src, 32);
+    const Lanes alpha = (px >> 24) & 0xFF;
+    const Lanes clear = alpha == 0;
+    if ((clear[0] & clear[1] & clear[2] & clear[3] & clear[4] & clear[5] & clear[6] & clear[7]) != 0)
+        return;
+    Lanes h, l, s;
+    ToHLS(px, h, l, s);
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t a = uint32_t(alpha[i]);
+        tables.Build(a);
+        l[i] = tables.lightness[a][l[i]];
+        s[i] = tables.saturation[a][s[i]];
+    }
+    const Lanes out = ToRGB(h, l, s) | (alpha << 24);
+    std::memcpy(&old, dest, 32);
+    const Lanes result = Select(clear, old, out);
+    std::memcpy(dest, &result, 32);
+}
+
+HLS_INLINE void HLSRowBody(uint32_t* dest, const uint32_t* src, int32_t count, ChangeTables& tables) {
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        HLSBlock(dest + i, src + i, tables);
+    if (i < count) {
+        // The tail goes through the same block, padded with clear pixels.
+        uint32_t in[8] = {}, out[8] = {};
+        const size_t n = size_t(count - i);
+        std::memcpy(in, src + i, n * 4);
+        std::memcpy(out, dest + i, n * 4);
+        HLSBlock(out, in, tables);
+        std::memcpy(dest + i, out, n * 4);
+    }
+}
+
+void HLSRowBase(uint32_t* dest, const uint32_t* src, int32_t count, ChangeTables& tables) {
+    HLSRowBody(dest, src, count, tables);
+}
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void HLSRowAvx2(uint32_t* dest, const uint32_t* src, int32_t count,
+                                                ChangeTables& tables) {
+    HLSRowBody(dest, src, count, tables);
+}
+#endif
+
+using HLSRowFunction = void (*)(uint32_t*, const uint32_t*, int32_t, ChangeTables&);
+
+HLSRowFunction ChooseHLSRow() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return HLSRowAvx2;
+#endif
+    return HLSRowBase;
+}
+
+} // namespace
+
+namespace picturekit {
+
+uint32_t HLSPixelPlain(uint32_t px, const HLSChange& change) {
+    const int64_t a = Alpha(px);
+    long rgb[3] = {long(Red(px)), long(Green(px)), long(Blue(px))}, hls[3];
+    RGBToHLS(rgb, hls);
+    int64_t sat = hls[2], light = hls[1];
+    ChangeHLS(a, change, light, sat);
+    hls[1] = long(light);
+    hls[2] = long(sat);
+    HLSToRGB(hls, rgb);
+    return Pack(uint32_t(a), uint32_t(rgb[0]), uint32_t(rgb[1]), uint32_t(rgb[2]));
+}
+
+void HLSRow(uint32_t* dest, const uint32_t* src, int32_t count, const HLSChange& change) {
+    std::unique_ptr<ChangeTables> tables(new ChangeTables(change));
+    static const HLSRowFunction row = ChooseHLSRow();
+    row(dest, src, count, *tables);
+}
+
+void RGBToHLSBlock(const uint32_t px[8], int32_t h[8], int32_t l[8], int32_t s[8]) {
+    Lanes in, vh, vl, vs;
+    std::memcpy(&in, px, 32);
+    ToHLS(in, vh, vl, vs);
+    std::memcpy(h, &vh, 32);
+    std::memcpy(l, &vl, 32);
+    std::memcpy(s, &vs, 32);
+}
+
+void HLSToRGBBlock(const int32_t h[8], const int32_t l[8], const int32_t s[8], uint32_t rgb[8]) {
+    Lanes vh, vl, vs;
+    std::memcpy(&vh, h, 32);
+    std::memcpy(&vl, l, 32);
+    std::memcpy(&vs, s, 32);
+    const Lanes out = ToRGB(vh, vl, vs);
+    std::memcpy(rgb, &out, 32);
+}
+
+} // namespace picturekit
+
 void GHLSFilter::Apply(GBuffer* dest, const TRect& area) {
     // The source rectangle's own size is not consulted: area's size is read from its origin.
     const TRect s(fSourceRect.x, fSourceRect.y, area.width, area.height);
-    const int64_t p = fSaturation, q = fLightness;
-    const bool satPct = fSaturationInPercent, satPctAlpha = fSaturationInPercentByAlpha,
-               lightPct = fLightnessInPercent;
-    ForSourceRows(dest, area, fSource, s, [=](uint32_t* d, const uint32_t* src, int32_t w) {
-        for (int32_t i = 0; i < w; ++i) {
-            const uint32_t px = src[i];
-            const int64_t a = Alpha(px);
-            if (a == 0)
-                continue;
-            long rgb[3] = {long(Red(px)), long(Green(px)), long(Blue(px))}, hls[3];
-            RGBToHLS(rgb, hls);
-            int64_t sat = hls[2], light = hls[1];
-            if (satPct)
-                sat += (p * sat) / 100;
-            else if (satPctAlpha)
-                sat += ((p * a * sat) >> 8) / 100;
-            else
-                sat += (p * a * sat) >> 16;
-            if (lightPct)
-                light += ((q * a * light) >> 8) / 100;
-            else
-                light += (q * a * light) >> 16;
-            hls[1] = long(std::clamp<int64_t>(light, 0, 255));
-            hls[2] = long(std::clamp<int64_t>(sat, 0, 255));
-            HLSToRGB(hls, rgb);
-            d[i] = Pack(uint32_t(a), uint32_t(rgb[0]), uint32_t(rgb[1]), uint32_t(rgb[2]));
-        }
+    picturekit::HLSChange change;
+    change.saturation = fSaturation;
+    change.lightness = fLightness;
+    change.saturationInPercent = fSaturationInPercent;
+    change.saturationInPercentByAlpha = fSaturationInPercentByAlpha;
+    change.lightnessInPercent = fLightnessInPercent;
+    std::unique_ptr<ChangeTables> tables;
+    static const HLSRowFunction row = ChooseHLSRow();
+    ForSourceRows(dest, area, fSource, s, [&](uint32_t* d, const uint32_t* src, int32_t w) {
+        if (!tables)
+            tables.reset(new ChangeTables(change));
+        row(d, src, w, *tables);
     });
 }
 

@@ -147,12 +147,32 @@ namespace picturekit {
 // u / 255 for every u below 65536.
 const uint8_t* Div255Table();
 
+// The HLS filter's change of one pixel (alpha 0 is left to the caller).
+struct HLSChange {
+    int64_t saturation = 0;
+    int64_t lightness = 0;
+    bool saturationInPercent = false;
+    bool saturationInPercentByAlpha = false;
+    bool lightnessInPercent = false;
+};
+// The pixel through RGBToHLS, the change and HLSToRGB: the reference form.
+uint32_t HLSPixelPlain(uint32_t px, const HLSChange& change);
+// The form the filter runs, bit-exact with HLSPixelPlain: count pixels of src onto dest (which may
+// be src); pixels of alpha 0 leave dest as it was.
+void HLSRow(uint32_t* dest, const uint32_t* src, int32_t count, const HLSChange& change);
+// Its two conversions, eight pixels at a time: RGBToHLS of 0x??RRGGBB words, and HLSToRGB of
+// hue, lightness and saturation (each 0 to 255) into 0x00RRGGBB words.
+void RGBToHLSBlock(const uint32_t px[8], int32_t h[8], int32_t l[8], int32_t s[8]);
+void HLSToRGBBlock(const int32_t h[8], const int32_t l[8], const int32_t s[8], uint32_t rgb[8]);
+
 // The straight-alpha "over" of one pixel, in its reference form.
 uint32_t OverPixel(uint32_t dest, uint32_t src);
 
 // "Over" of count source pixels onto count destination pixels: the fast form, bit-exact with
 // OverPixel; and the reference loop it is checked against.
 void OverRow(uint32_t* dest, const uint32_t* src, long count);
+// The fast form four pixels a step, which OverRow runs where the processor has no AVX2.
+void OverRow4(uint32_t* dest, const uint32_t* src, long count);
 void OverRowReference(uint32_t* dest, const uint32_t* src, long count);
 
 } // namespace picturekit

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "picturekit/test_pixels.h"
 
@@ -225,6 +227,81 @@ TEST(HLS, EveryColourStaysInRangeAndRoundTripsClosely) {
     }
     // The integer hue has 255 steps around the circle, so saturated colours move a little.
     EXPECT_LE(worst, 4);
+}
+
+// Every colour in the plain build; the sanitizer builds, many times slower, take every 61st.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kColourStep = 61;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kColourStep = 61;
+#else
+constexpr long kColourStep = 1;
+#endif
+#else
+constexpr long kColourStep = 1;
+#endif
+
+TEST(HLS, FastConversionsMatchThePlainOnesForEveryValue) {
+    // Blocks of eight consecutive values; the sanitizer builds take every kColourStep-th block.
+    for (long c = 0; c < (1 << 24); c += 8 * kColourStep) {
+        uint32_t px[8], rgbOut[8];
+        int32_t h[8], l[8], s[8], hi[8], li[8], si[8];
+        for (int i = 0; i < 8; ++i) {
+            px[i] = uint32_t(c + i) | 0xA5000000u; // alpha is not the conversion's business
+            hi[i] = int32_t((c + i) >> 16);
+            li[i] = int32_t(((c + i) >> 8) & 0xFF);
+            si[i] = int32_t((c + i) & 0xFF);
+        }
+        picturekit::RGBToHLSBlock(px, h, l, s);
+        // The same bits read as hue, lightness and saturation.
+        picturekit::HLSToRGBBlock(hi, li, si, rgbOut);
+        for (int i = 0; i < 8; ++i) {
+            const long rgb[3] = {hi[i], li[i], si[i]};
+            long plain[3];
+            RGBToHLS(rgb, plain);
+            ASSERT_EQ(h[i], plain[0]) << "colour " << c + i;
+            ASSERT_EQ(l[i], plain[1]) << "colour " << c + i;
+            ASSERT_EQ(s[i], plain[2]) << "colour " << c + i;
+            HLSToRGB(rgb, plain);
+            ASSERT_EQ(rgbOut[i], uint32_t(plain[0] << 16 | plain[1] << 8 | plain[2])) << "hls " << c + i;
+        }
+    }
+}
+
+TEST(HLS, FastRowMatchesThePlainPixelForEveryKindOfChange) {
+    std::mt19937 rng(3);
+    const int64_t amounts[] = {-2000000000, -256, -100, -50, -1, 0, 1, 37, 100, 256, 2000000000};
+    for (int kind = 0; kind < 6; ++kind)
+        for (int64_t sat : amounts)
+            for (int64_t light : {int64_t(-100), int64_t(0), int64_t(45), int64_t(300)}) {
+                picturekit::HLSChange change;
+                change.saturation = sat;
+                change.lightness = light;
+                change.saturationInPercent = kind % 3 == 1;
+                change.saturationInPercentByAlpha = kind % 3 == 2;
+                change.lightnessInPercent = kind >= 3;
+                // Rows of every width to 70 with clear pixels among them, written apart and in place.
+                for (int32_t width = 1; width <= 70; width += 3) {
+                    const size_t n = size_t(width);
+                    std::vector<uint32_t> src(n), dest(n), expected(n);
+                    for (int32_t i = 0; i < width; ++i) {
+                        src[size_t(i)] = rng() % 5 == 0 ? uint32_t(rng()) & 0x00FFFFFF : uint32_t(rng());
+                        dest[size_t(i)] = uint32_t(rng());
+                        expected[size_t(i)] = src[size_t(i)] >> 24
+                                                  ? picturekit::HLSPixelPlain(src[size_t(i)], change)
+                                                  : dest[size_t(i)];
+                    }
+                    picturekit::HLSRow(dest.data(), src.data(), width, change);
+                    ASSERT_EQ(dest, expected) << "kind " << kind << " sat " << sat << " light " << light;
+                    std::vector<uint32_t> inPlace = src;
+                    picturekit::HLSRow(inPlace.data(), inPlace.data(), width, change);
+                    for (int32_t i = 0; i < width; ++i)
+                        if (src[size_t(i)] >> 24 == 0)
+                            expected[size_t(i)] = src[size_t(i)];
+                    ASSERT_EQ(inPlace, expected) << "in place, kind " << kind;
+                }
+            }
 }
 
 TEST(GHLSFilter, DesaturatesInPlaceAndKeepsClearPixels) {

@@ -179,7 +179,8 @@ bool ImportDialog::Run(GBufferImp** out, AcquireSource* source, long param) {
     if (!reader)
         return false;
     GBufferImp* storage = nullptr;
-    const bool read = reader->Acquire(&storage, fFile, param) && storage;
+    // A document reader given a record fills the record and hands back no picture.
+    const bool read = reader->Acquire(&storage, fFile, param) && (storage || param != 0);
     fFile->Close();
     if (!read) {
         delete storage;

@@ -40,6 +40,8 @@ public:
         lastName = file ? file->GetName() : "";
         if (!out)
             return false;
+        if (fillsRecordOnly)
+            return param != 0; // a document reader fills the record and hands back no picture
         *out = GBuffer::CreateImp(TRect(0, 0, 2, 2), 32);
         return *out != nullptr;
     }
@@ -51,6 +53,7 @@ public:
     bool CanRead(TFile*) override { return false; }
 
     int calls = 0;
+    bool fillsRecordOnly = false;
     bool handedOut = false;
     long lastParam = 0;
     std::string lastName;
@@ -278,6 +281,15 @@ TEST_F(ImportDialogTest, AGivenSourceReadsWhateverIsChosen) {
     EXPECT_TRUE(own.handedOut);
     EXPECT_EQ(own.lastParam, 42);
     EXPECT_EQ(own.lastName, picture);
+
+    // With a record the read is done when the reader says so, though no picture comes back;
+    // without one a reader that delivers nothing has failed.
+    own.fillsRecordOnly = true;
+    Choose(picture);
+    EXPECT_TRUE(dialog.Run(&out, &own, 42));
+    EXPECT_EQ(out, nullptr);
+    Choose(picture);
+    EXPECT_FALSE(dialog.Run(&out, &own, 0));
 }
 
 TEST_F(ImportDialogTest, CursorsChangeHandsAroundTheDialog) {

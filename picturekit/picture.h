@@ -106,9 +106,10 @@ protected:
     PictureControllerUpdateCallback fCallback;
 };
 
-// A controller that also makes and resets layer buffers and undoes. Defines supplies
+// A controller that also makes and resets layer buffers and undoes, over a table of layers by
+// id. Defines supplies
 //   static bool IsPlaceholderLayer(long id)  - a placeholder's empty buffer is 1 x 1 pixels
-//   static const char* LayerName()           - the name every created layer gets
+//   static const char* LayerName()           - the name CreateBufferLayer gives its layers
 template <class Defines> class LayerPictureController : public GMPictureController {
 public:
     LayerPictureController(GMPicture* picture, GMPictureView* view) : GMPictureController(picture, view) {}
@@ -116,20 +117,27 @@ public:
     virtual long Undo() { return UndoRedo(); }
     virtual long Redo() { return UndoRedo(); }
 
-    // A hidden copy-mode layer with an empty buffer.
-    GMBufferLayer* CreateBufferLayer(long id, long depth) {
+    // A hidden copy-mode layer of class L at depth, added to the picture without a buffer; null
+    // when the depth is taken (the manager would refuse it).
+    template <class L> L* AddLayer(long id, long depth, const std::string& name) {
         if (!fPicture)
             return nullptr;
         LayerManager& manager = fPicture->GetLayerManager();
-        auto* layer = new GMBufferLayer(&manager, Defines::LayerName(), id, kBlendCopy, false);
+        if (manager.FindLayerByDepth(depth))
+            return nullptr;
+        auto* layer = new L(&manager, name, id, kBlendCopy, false);
         if (!layer)
             return nullptr;
         layer->SetDepth(depth);
-        if (manager.FindLayerByDepth(depth)) {
-            delete layer; // the depth is taken: the manager would refuse it
-            return nullptr;
-        }
         manager.AddLayer(layer);
+        return layer;
+    }
+
+    // A hidden copy-mode layer with an empty buffer.
+    GMBufferLayer* CreateBufferLayer(long id, long depth) {
+        GMBufferLayer* layer = AddLayer<GMBufferLayer>(id, depth, Defines::LayerName());
+        if (!layer)
+            return nullptr;
         GBuffer* empty = MakeEmptyBuffer(id);
         SetLayerBuffer(id, empty);
         delete empty;
@@ -143,7 +151,8 @@ public:
             ResetLayer(id);
             return;
         }
-        if (GMBufferLayer* layer = FindBufferLayer(id)) {
+        GMBufferLayer* layer = GetBufferLayer(id);
+        if (layer && buffer->HasStorage()) {
             fPicture->GetLayerManager().SaveUndo(layer);
             layer->SetBuffer(buffer);
         }
@@ -152,13 +161,46 @@ public:
 
     void ResetLayer(long id) {
         GBuffer* empty = MakeEmptyBuffer(id);
-        GMBufferLayer* layer = FindBufferLayer(id);
+        GMBufferLayer* layer = GetBufferLayer(id);
         if (layer && empty) {
             fPicture->GetLayerManager().SaveUndo(layer);
             layer->SetBuffer(empty);
         }
         Refresh();
         delete empty;
+    }
+
+    // Every layer leaves the picture and is deleted, its area redrawn.
+    void RemoveAllLayers() {
+        if (fPicture)
+            fPicture->GetLayerManager().SetLayers(LayerSet());
+    }
+
+    // The layer with id when it is a buffer layer; null otherwise.
+    GMBufferLayer* GetBufferLayer(long id) {
+        if (!fPicture)
+            return nullptr;
+        return dynamic_cast<GMBufferLayer*>(fPicture->GetLayerManager().FindLayerById(id));
+    }
+
+    // A new 32-bit buffer at the origin, every pixel argb.
+    static GBuffer* MakeFilledBuffer(const TRect& size, uint32_t argb) {
+        auto* buffer = new GBuffer(size, 32);
+        if (!buffer)
+            return nullptr;
+        GFillFilter fill;
+        fill.SetColor(argb);
+        fill.Apply(buffer, size);
+        return buffer;
+    }
+
+    // Transparent white, 1 x 1 for a placeholder layer, else the picture's size.
+    GBuffer* MakeEmptyBuffer(long id) {
+        if (!fPicture)
+            return nullptr;
+        const TRect& pb = fPicture->GetBounds();
+        TRect size = Defines::IsPlaceholderLayer(id) ? TRect(0, 0, 1, 1) : TRect(0, 0, pb.width, pb.height);
+        return MakeFilledBuffer(size, 0x00FFFFFF);
     }
 
 protected:
@@ -168,26 +210,5 @@ protected:
         long id = fPicture->UndoRedo();
         Refresh();
         return id;
-    }
-
-    GMBufferLayer* FindBufferLayer(long id) {
-        if (!fPicture)
-            return nullptr;
-        return dynamic_cast<GMBufferLayer*>(fPicture->GetLayerManager().FindLayerById(id));
-    }
-
-    // Transparent white, 1 x 1 for a placeholder layer, else the picture's size.
-    GBuffer* MakeEmptyBuffer(long id) {
-        if (!fPicture)
-            return nullptr;
-        const TRect& pb = fPicture->GetBounds();
-        TRect size = Defines::IsPlaceholderLayer(id) ? TRect(0, 0, 1, 1) : TRect(0, 0, pb.width, pb.height);
-        auto* buffer = new GBuffer(size, 32);
-        if (!buffer)
-            return nullptr;
-        GFillFilter fill;
-        fill.SetColor(0x00FFFFFF);
-        fill.Apply(buffer, size);
-        return buffer;
     }
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -263,8 +264,8 @@ bool UnpackRowN(const uint8_t*& in, const uint8_t* end, uint8_t* out, int64_t st
     return true;
 }
 
-int32_t Unpack(const void* packed, int32_t packedSize, const PlanarLayout* layout, bool pixels32,
-               void* dest) {
+int32_t UnpackPlain(const void* packed, int32_t packedSize, const PlanarLayout* layout, bool pixels32,
+                    void* dest) {
     Geometry g;
     const int32_t result = CheckArguments(packed, dest, true, layout, pixels32, &g);
     if (result != kPlanarOk || g.Empty()) {
@@ -289,6 +290,199 @@ int32_t Unpack(const void* packed, int32_t packedSize, const PlanarLayout* layou
     return kPlanarOk;
 }
 
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Halves8 __attribute__((vector_size(16)));
+
+// Room a scratch row keeps past its width, so that a run may be stored in whole vectors.
+constexpr size_t kScratchSlack = kMaxRun + 16;
+
+// One run of a plane row of single-byte elements into a scratch row with kScratchSlack bytes past
+// its width: runs are stored 16 bytes at a time, the last store passing the run's end.
+bool ScratchRun(const uint8_t*& in, const uint8_t* end, uint8_t*& out, int32_t& left) {
+    if (in >= end) {
+        return false;
+    }
+    const int32_t code = int8_t(*in++);
+    if (code >= 0) {
+        const int32_t count = code + 1;
+        if (count > left || in >= end) {
+            return false;
+        }
+        const Bytes16 v = Bytes16{} + *in++;
+        for (int32_t k = 0; k < count; k += 16) {
+            std::memcpy(out + k, &v, 16);
+        }
+        out += count;
+        left -= count;
+        return true;
+    }
+    const int32_t count = -code;
+    if (count > left || end - in < count) {
+        return false;
+    }
+    if (end - in >= ((count + 15) & ~15)) {
+        for (int32_t k = 0; k < count; k += 16) {
+            std::memcpy(out + k, in + k, 16);
+        }
+    } else {
+        std::memcpy(out, in, size_t(count));
+    }
+    in += count;
+    out += count;
+    left -= count;
+    return true;
+}
+
+// One run of up to 16 elements, stored as 16 bytes whatever its length. Needs 17 bytes of data
+// from the code on. The kind is a branch: where runs follow a pattern the processor runs ahead
+// of the data, which a branchless form would make wait for every code.
+inline void ShortRun(const uint8_t*& in, uint8_t*& out, int32_t& left) {
+    const int32_t code = int8_t(in[0]);
+    uint64_t first, second;
+    int32_t count;
+    if (code >= 0) {
+        count = code + 1;
+        first = second = uint64_t(in[1]) * 0x0101010101010101u;
+        in += 2;
+    } else {
+        count = -code;
+        std::memcpy(&first, in + 1, 8);
+        std::memcpy(&second, in + 9, 8);
+        in += 1 + count;
+    }
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + 8, &second, 8);
+    out += count;
+    left -= count;
+}
+
+// One plane row into scratch memory that may be written up to kScratchSlack bytes past the row.
+bool ScratchRow(const uint8_t*& in, const uint8_t* end, uint8_t* out, int32_t width) {
+    int32_t left = width;
+    // While 16 elements are left, no short run can pass the row's end.
+    while (left >= 16 && end - in >= 17) {
+        const int32_t code = int8_t(in[0]);
+        if (uint32_t(code + 16) < 32u) {
+            ShortRun(in, out, left);
+        } else if (!ScratchRun(in, end, out, left)) {
+            return false;
+        }
+    }
+    while (left > 0) {
+        if (!ScratchRun(in, end, out, left)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Scratch planes kept by each thread between decodes, up to a size worth keeping.
+constexpr size_t kKeptScratch = size_t(8) << 20;
+
+// Four planes' rows of width bytes (from[j]: the plane at byte j of a pixel) into pixels of 4 bytes.
+void Interleave4(const uint8_t* const from[4], uint8_t* out, int32_t width) {
+    int32_t k = 0;
+    for (; k + 16 <= width; k += 16) {
+        Bytes16 x0, x1, x2, x3;
+        std::memcpy(&x0, from[0] + k, 16);
+        std::memcpy(&x1, from[1] + k, 16);
+        std::memcpy(&x2, from[2] + k, 16);
+        std::memcpy(&x3, from[3] + k, 16);
+        const Halves8 l01 =
+            (Halves8)__builtin_shufflevector(x0, x1, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const Halves8 h01 = (Halves8)__builtin_shufflevector(x0, x1, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                             29, 14, 30, 15, 31);
+        const Halves8 l23 =
+            (Halves8)__builtin_shufflevector(x2, x3, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const Halves8 h23 = (Halves8)__builtin_shufflevector(x2, x3, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                             29, 14, 30, 15, 31);
+        const Halves8 o0 = __builtin_shufflevector(l01, l23, 0, 8, 1, 9, 2, 10, 3, 11);
+        const Halves8 o1 = __builtin_shufflevector(l01, l23, 4, 12, 5, 13, 6, 14, 7, 15);
+        const Halves8 o2 = __builtin_shufflevector(h01, h23, 0, 8, 1, 9, 2, 10, 3, 11);
+        const Halves8 o3 = __builtin_shufflevector(h01, h23, 4, 12, 5, 13, 6, 14, 7, 15);
+        uint8_t* at = out + ptrdiff_t(k) * 4;
+        std::memcpy(at, &o0, 16);
+        std::memcpy(at + 16, &o1, 16);
+        std::memcpy(at + 32, &o2, 16);
+        std::memcpy(at + 48, &o3, 16);
+    }
+    for (; k < width; ++k) {
+        uint8_t* px = out + ptrdiff_t(k) * 4;
+        px[0] = from[0][k];
+        px[1] = from[1][k];
+        px[2] = from[2][k];
+        px[3] = from[3][k];
+    }
+}
+
+// Single-byte elements: each plane decodes whole into scratch planes, its rows contiguous and its
+// runs stored as vectors, then the planes interleave into the block, which is written once (and
+// not at all when the data is bad).
+int32_t UnpackBytes(const uint8_t* in, const uint8_t* end, const Geometry& g, uint8_t* base) {
+    if (g.planes == 1) {
+        for (int32_t y = 0; y < g.height; ++y) {
+            if (!UnpackRow1(in, end, base + y * g.rowBytes + g.planeOffset[0], 1, g.width)) {
+                return kPlanarBadData;
+            }
+        }
+        return kPlanarOk;
+    }
+    const size_t plane = size_t(g.width) * size_t(g.height);
+    const size_t need = size_t(g.planes) * plane + kScratchSlack;
+    thread_local std::vector<uint8_t> kept;
+    std::vector<uint8_t> own;
+    std::vector<uint8_t>& scratch = need <= kKeptScratch ? kept : own;
+    if (scratch.size() < need) {
+        scratch.resize(need);
+    }
+    // Scratch planes in the order they decode, as each one's last store may pass into the next;
+    // byOffset lists them in the order they lie within a pixel.
+    const uint8_t* byOffset[kMaxPlanes];
+    for (int32_t p = 0; p < g.planes; ++p) {
+        uint8_t* out = scratch.data() + size_t(p) * plane;
+        byOffset[g.planeOffset[p]] = out;
+        for (int32_t y = 0; y < g.height; ++y) {
+            if (!ScratchRow(in, end, out + size_t(y) * size_t(g.width), g.width)) {
+                return kPlanarBadData;
+            }
+        }
+    }
+    const uint8_t* rows[kMaxPlanes];
+    for (int32_t y = 0; y < g.height; ++y) {
+        for (int32_t j = 0; j < g.planes; ++j) {
+            rows[j] = byOffset[j] + size_t(y) * size_t(g.width);
+        }
+        uint8_t* out = base + y * g.rowBytes;
+        if (g.planes == 4) {
+            Interleave4(rows, out, g.width);
+            continue;
+        }
+        for (int32_t k = 0; k < g.width; ++k) {
+            for (int32_t j = 0; j < g.planes; ++j) {
+                out[k * g.stride + j] = rows[j][k];
+            }
+        }
+    }
+    return kPlanarOk;
+}
+
+int32_t Unpack(const void* packed, int32_t packedSize, const PlanarLayout* layout, bool pixels32,
+               void* dest) {
+    Geometry g;
+    const int32_t result = CheckArguments(packed, dest, true, layout, pixels32, &g);
+    if (result != kPlanarOk || g.Empty()) {
+        return result;
+    }
+    if (packedSize < 0) {
+        return kPlanarBadData;
+    }
+    if (g.elementSize != 1) {
+        return UnpackPlain(packed, packedSize, layout, pixels32, dest);
+    }
+    const uint8_t* in = static_cast<const uint8_t*>(packed);
+    return UnpackBytes(in, in + packedSize, g, static_cast<uint8_t*>(dest));
+}
+
 } // namespace
 
 int32_t PlanarPack(const void* src, const PlanarLayout* layout, void* dest, int32_t* outSize) {
@@ -301,6 +495,11 @@ int32_t PlanarPackedSize(const void* src, const PlanarLayout* layout, int32_t* o
 
 int32_t PlanarUnpack(const void* packed, int32_t packedSize, const PlanarLayout* layout, void* dest) {
     return Unpack(packed, packedSize, layout, false, dest);
+}
+
+int32_t PlanarUnpackPlain(const void* packed, int32_t packedSize, const PlanarLayout* layout, bool pixels32,
+                          void* dest) {
+    return UnpackPlain(packed, packedSize, layout, pixels32, dest);
 }
 
 int32_t PlanarPackPixels32(const void* pixels, int32_t rowBytes, int32_t width, int32_t height, void* dest,

@@ -52,6 +52,12 @@ int32_t PlanarPackedSizePixels32(const void* pixels, int32_t rowBytes, int32_t w
 int32_t PlanarUnpackPixels32(const void* packed, int32_t packedSize, void* pixels, int32_t rowBytes,
                              int32_t width, int32_t height);
 
+// The plane-by-plane form of the unpackers (pixels32: planes A, R, G, B over pixel words), kept as
+// the reference the fast form is tested against. Same results and codes; on bad data it may have
+// written part of the block where the fast form writes nothing.
+int32_t PlanarUnpackPlain(const void* packed, int32_t packedSize, const PlanarLayout* layout, bool pixels32,
+                          void* dest);
+
 // The layout of a 32-bit picture whose rows have been byte-reversed (planes A, R, G, B).
 inline PlanarLayout PlanarPictureLayout(int32_t rowBytes, int32_t width, int32_t height) {
     return PlanarLayout{4, 1, rowBytes, width, height};

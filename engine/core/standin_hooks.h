@@ -1,6 +1,5 @@
-// QuickTime and DirectSound as the application object calls them.
-// Until the sound and movie players land these stand in for them: each only starts or stops its
-// host component, so a test can make a start fail. Their issues replace this file.
+// The movie and sound start-up and shut-down the application object calls. The core only declares
+// them; the players in engine/media define them, so the core includes nothing of the media.
 #pragma once
 
 #include "engine/display/palette.h"
@@ -10,8 +9,10 @@ namespace host {
 struct Window;
 }
 
+// The movie half lives with the movie players (engine/media/qt_movie.cpp).
 long QuickTimeStartup();
 void QuickTimeShutdown();
 
+// The shared sound object, defined with the sound players: true when it exists afterwards.
 bool InitDirectSound(host::Window* window);
 void ReleaseGlobalDirectSound();

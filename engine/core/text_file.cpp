@@ -34,9 +34,88 @@ int32_t TTextFile::Open() {
 }
 
 int32_t TTextFile::Close() {
+    fBlockActive = false;
     if (IsOpen())
         fLineCount = 0;
     return TFile::Close();
+}
+
+void TTextFile::SetReadBlockSize(uint32_t size) {
+    SyncBlock();
+    fBlockSize = size < 1 ? 1 : size > kReadBlockSize ? kReadBlockSize : size;
+}
+
+bool TTextFile::GetByte(uint8_t& c) {
+    if (fBlockActive && fBlockPos < fBlockLength) {
+        c = fBlock[fBlockPos++];
+        return true;
+    }
+    if (!fBlockActive) {
+        int32_t at = TFile::Tell();
+        if (at < 0)
+            return false;
+        fBlockStart = at;
+        fBlockLength = 0;
+        fBlockActive = true;
+    }
+    uint32_t count = TFile::Read(fBlock, fBlockSize);
+    if (count == 0 || count > fBlockSize) {
+        // Nothing more: reading stays at the end of what was there.
+        fBlockPos = fBlockLength;
+        return false;
+    }
+    fBlockStart += int32_t(fBlockLength);
+    fBlockLength = count;
+    fBlockPos = 1;
+    c = fBlock[0];
+    return true;
+}
+
+void TTextFile::SyncBlock() {
+    if (!fBlockActive)
+        return;
+    fBlockActive = false;
+    TFile::Seek(fBlockStart + int32_t(fBlockPos));
+}
+
+uint32_t TTextFile::Read(void* buffer, uint32_t count) {
+    SyncBlock();
+    return TFile::Read(buffer, count);
+}
+
+uint32_t TTextFile::Write(const void* buffer, uint32_t count) {
+    SyncBlock();
+    return TFile::Write(buffer, count);
+}
+
+int32_t TTextFile::Seek(int32_t position) {
+    SyncBlock();
+    return TFile::Seek(position);
+}
+
+void TTextFile::SeekRelative(int32_t delta) {
+    SyncBlock();
+    TFile::SeekRelative(delta);
+}
+
+int32_t TTextFile::Tell() {
+    SyncBlock();
+    return TFile::Tell();
+}
+
+void TTextFile::Truncate() {
+    SyncBlock();
+    TFile::Truncate();
+}
+
+bool TTextFile::Delete() {
+    SyncBlock();
+    return TFile::Delete();
+}
+
+int32_t TTextFile::GetLength() {
+    SyncBlock();
+    return TFile::GetLength();
 }
 
 void TTextFile::SetBufferSize(int32_t size) {
@@ -50,15 +129,15 @@ void TTextFile::SetBufferSize(int32_t size) {
 TTextFile::LineScan TTextFile::ScanLine(char* dest, uint32_t size) {
     LineScan scan;
     uint8_t c;
-    if (Read(&c, 1) != 1)
+    if (!GetByte(c))
         return scan;
     scan.found = true;
     uint32_t stored = 0;
     for (;;) {
         if (c == '\r') {
             // CR LF is one line end; anything else after a CR is the next line's.
-            if (Read(&c, 1) == 1 && c != '\n')
-                SeekRelative(-1);
+            if (GetByte(c) && c != '\n')
+                UngetByte();
             break;
         }
         if (c == '\n')
@@ -68,19 +147,19 @@ TTextFile::LineScan TTextFile::ScanLine(char* dest, uint32_t size) {
             if (stored == size - 1) {
                 scan.tooLong = true;
                 // A line end right here belongs to this line; any other byte starts the next piece.
-                if (Read(&c, 1) == 1) {
+                if (GetByte(c)) {
                     if (c == '\r') {
-                        if (Read(&c, 1) == 1 && c != '\n')
-                            SeekRelative(-1);
+                        if (GetByte(c) && c != '\n')
+                            UngetByte();
                     } else if (c != '\n') {
-                        SeekRelative(-1);
+                        UngetByte();
                         scan.more = true;
                     }
                 }
                 break;
             }
         }
-        if (Read(&c, 1) != 1)
+        if (!GetByte(c))
             break;
     }
     if (dest)

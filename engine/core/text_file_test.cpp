@@ -1,5 +1,6 @@
 #include "engine/core/text_file.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,72 @@ TEST_F(TextFileTest, AMissingFileReadsAsNothing) {
     EXPECT_EQ(file.ReadLine(), nullptr);
     EXPECT_EQ(Boxes(), 1u);
     EXPECT_EQ(file.Open(), 0);
+}
+
+// The read block against byte-by-byte reading (a block of one byte): random texts of every line
+// end, read, sought and edited by the same random steps, give the same lines, positions and bytes.
+TEST_F(TextFileTest, ReadBlockGivesWhatByteByByteReadingGives) {
+    std::mt19937 rng(5);
+    const char* pieces[] = {"\r\n", "\r", "\n", "\r\r", "\n\r", "a", "bc", "line", "="};
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        int parts = int(rng() % 200);
+        for (int i = 0; i < parts; ++i)
+            text += rng() % 40 == 0 ? std::string(300 + rng() % 5000, 'L') : pieces[rng() % 9];
+        uint32_t seed = rng();
+        std::string results[2], files[2];
+        for (int side = 0; side < 2; ++side) {
+            std::string name = "r" + std::to_string(side) + ".txt";
+            Put(name, text);
+            TTextFile file(name.c_str(), kLocationBase, 1, kText, kAny);
+            file.SetReadBlockSize(side == 0 ? 1 : round % 3 == 0 ? 7 : TTextFile::kReadBlockSize);
+            if (round % 2)
+                file.SetBufferSize(int32_t(2 + round));
+            std::mt19937 steps(seed);
+            std::string& out = results[side];
+            char dest[40];
+            bool cut = false;
+            for (int step = 0; step < 80; ++step) {
+                char* line = nullptr;
+                switch (steps() % 10) {
+                case 0:
+                    file.SeekLine(int32_t(steps() % 30));
+                    break;
+                case 1:
+                    out += "@" + std::to_string(file.Seek(int32_t(steps() % (text.size() + 2))));
+                    break;
+                case 2:
+                    out += "T" + std::to_string(file.Tell());
+                    break;
+                case 3:
+                    file.InsertLine("ins");
+                    break;
+                case 4:
+                    file.DeleteLine();
+                    break;
+                case 5:
+                    line = file.ReadWholeLine(dest, sizeof dest, &cut);
+                    out += cut ? "c" : "w";
+                    break;
+                case 6: {
+                    char raw[5] = {};
+                    out += "R" + std::to_string(file.Read(raw, 4)) + raw;
+                    break;
+                }
+                default:
+                    line = file.ReadLine();
+                    out += file.WasLineCut() ? "p" : "l";
+                    break;
+                }
+                out += line ? std::string(line) : "-";
+                out += "#" + std::to_string(file.GetLineNumber()) + "|";
+            }
+            file.Close();
+            files[side] = Get(name);
+        }
+        ASSERT_EQ(results[1], results[0]) << "round " << round;
+        ASSERT_EQ(files[1], files[0]) << "round " << round;
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Finding the importer for a file, and the checks every importer shares.
 #include "host/image_codecs.h"
 
-#include "host/fourcc.h"
 #include "host/codecs/importers.h"
+#include "host/fourcc.h"
 
 #include <cstdio>
 #include <new>
@@ -24,20 +24,40 @@ std::string CheckPictureSize(int64_t width, int64_t height, const ImportLimits& 
     return {};
 }
 
-std::string AllocatePicture(DecodedPicture& out, int64_t width, int64_t height, uint32_t fill,
-                            const ImportLimits& limits, const char* format) {
+namespace {
+
+std::string Allocate(DecodedPicture& out, int64_t width, int64_t height, const uint32_t* fill,
+                     const ImportLimits& limits, const char* format) {
     std::string error = CheckPictureSize(width, height, limits, format);
     if (!error.empty()) {
         return error;
     }
     try {
-        out.pixels.assign(size_t(width) * size_t(height), fill);
+        size_t count = size_t(width) * size_t(height);
+        if (fill) {
+            out.pixels.assign(count, *fill);
+        } else {
+            out.pixels.clear();
+            out.pixels.resize(count);
+        }
     } catch (const std::bad_alloc&) {
         return std::string("not enough memory for the ") + format + " picture";
     }
     out.width = int32_t(width);
     out.height = int32_t(height);
     return {};
+}
+
+} // namespace
+
+std::string AllocatePicture(DecodedPicture& out, int64_t width, int64_t height, uint32_t fill,
+                            const ImportLimits& limits, const char* format) {
+    return Allocate(out, width, height, &fill, limits, format);
+}
+
+std::string AllocatePictureUnfilled(DecodedPicture& out, int64_t width, int64_t height,
+                                    const ImportLimits& limits, const char* format) {
+    return Allocate(out, width, height, nullptr, limits, format);
 }
 
 } // namespace codecs

@@ -61,7 +61,7 @@ std::string DecodeJPEG(std::span<const uint8_t> data, const ImportLimits& limits
     if (!error.empty()) {
         return error;
     }
-    error = AllocatePicture(out, width, height, 0, limits, "JPEG");
+    error = AllocatePictureUnfilled(out, width, height, limits, "JPEG");
     if (!error.empty()) {
         return error;
     }

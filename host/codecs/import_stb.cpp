@@ -161,7 +161,7 @@ std::string Decode(std::span<const uint8_t> data, PictureFormat format, const Im
     if (source.overran) {
         return std::string(name) + " file is truncated";
     }
-    error = AllocatePicture(out, width, height, 0, limits, name);
+    error = AllocatePictureUnfilled(out, width, height, limits, name);
     if (!error.empty()) {
         return error;
     }

@@ -16,6 +16,9 @@ std::string CheckPictureSize(int64_t width, int64_t height, const ImportLimits& 
 // Checks the size, then gives out a picture of that size with every pixel set to fill.
 std::string AllocatePicture(DecodedPicture& out, int64_t width, int64_t height, uint32_t fill,
                             const ImportLimits& limits, const char* format);
+// The same with the pixels left unset, for a decoder that writes every one of them.
+std::string AllocatePictureUnfilled(DecodedPicture& out, int64_t width, int64_t height,
+                                    const ImportLimits& limits, const char* format);
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;

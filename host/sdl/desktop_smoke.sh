@@ -1,7 +1,7 @@
 #!/bin/sh
 # The desktop smoke test: starts the real program on the SDL backend under a virtual X server,
 # captures the X server's own screen (the root window, with xwd) until the program's window shows
-# the stage (the stage's green where nothing is drawn, the server's black around the window), then
+# the stage (drawn pixels in the stage's four corners, the server's black around the window), then
 # asks the program to close as the desktop would (SIGTERM reaches SDL as a quit request, which goes
 # down the close road) and expects a clean exit.
 # Usage: desktop_smoke.sh PROGRAM
@@ -31,9 +31,9 @@ pixel() {
     od -An -tu1 -j $((data + $2 * $(field 48) + $1 * $(field 44) / 8)) -N3 "$shot" | awk '{ print $3, $2, $1 }'
 }
 
-# The stage's green, as the server shows it (its 5-6-5 pixels widened).
-green() {
-    echo "$1" | awk '{ exit !($1 < 16 && $2 >= 240 && $3 < 16) }'
+# Something drawn: not the server's black (every scene of the title paints its whole area).
+drawn() {
+    echo "$1" | awk '{ exit !($1 + $2 + $3 > 24) }'
 }
 
 # The window is centred on the 1024x768 screen: probes near the corners of the 640x480 stage, away
@@ -43,9 +43,9 @@ stage_shown() {
     case $(field 44) in 24 | 32) ;; *) return 1 ;; esac
     for at in "202 154" "822 154" "202 614" "822 614"; do
         set -- $at
-        green "$(pixel $1 $2)" || return 1
+        drawn "$(pixel $1 $2)" || return 1
     done
-    ! green "$(pixel 5 5)"
+    ! drawn "$(pixel 5 5)"
 }
 
 "$program" &

@@ -1,6 +1,7 @@
 // The SDL backend's platform part: the one window, its events turned into Win32-meaning messages
 // on the shared queue, keys as virtual-key codes, the SDL clock and SDL's message boxes. What the
 // window shows is the presenter's (sdl_presenter.cpp).
+#include "host/audio.h"
 #include "host/backend.h"
 #include "host/clock.h"
 #include "host/dialogs.h"
@@ -316,6 +317,8 @@ void CloseBackend() {
         return;
     CloseWindow();
     SetScreenDriver(nullptr);
+    // The sound device goes before SDL does, also when the run ended without its shut-down pass.
+    audio::CloseDevice();
     SDL_Quit();
     s.open = false;
 }
@@ -344,6 +347,12 @@ Window* CreateWindow(const char* title, WindowProc proc, int width, int height) 
 
 bool PeekMessage(Message& out, bool remove) {
     Pump();
+    if (backend::TakeMessage(out, remove))
+        return true;
+    // An empty queue waits for the next event instead of spinning, a millisecond at most, so every
+    // idle pass that a timer, a movie frame, a key repeat or a sound refill needs still comes on time.
+    if (State().open && SDL_WaitEventTimeout(nullptr, 1))
+        Pump();
     return backend::TakeMessage(out, remove);
 }
 
