@@ -3,12 +3,10 @@
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
 #include "engine/core/media_path.h"
-#include "engine/core/memory.h"
 #include "engine/core/standin_hooks.h"
 #include "engine/display/buffer.h"
 #include "engine/display/stage.h"
-#include "engine/media/sound_player.h"
-#include "engine/media/stream_sound.h"
+#include "engine/media/movie_sound.h"
 #include "host/clock.h"
 #include "host/dialogs.h"
 #include "host/movie.h"
@@ -66,89 +64,24 @@ long TQTMovie::Open(const char* name, int32_t location) {
     fRunning = false;
     fTime = 0;
     fDrawnFrame = -1;
-    OpenSound();
+    delete fSound;
+    fSound = TMovieSound::Make(fMovie.get());
     return 1;
 }
 
-namespace {
-constexpr int32_t kSoundRate = 22050;
-constexpr int64_t kSoundLeadMs = 500;
-} // namespace
-
-void TQTMovie::OpenSound() {
-    delete fSound;
-    fSound = nullptr;
-    if (!fMovie->HasSound() || !GlobalDirectSoundExists())
-        return;
-    fSoundChannels = std::min(2, std::max(1, int(fMovie->SoundChannels())));
-    fSoundRate = kSoundRate;
-    if (!fMovie->SetSoundOutput(fSoundRate, fSoundChannels))
-        return;
-    TWaveFormatEx format{};
-    format.wFormatTag = kWaveFormatPCM;
-    format.nChannels = uint16_t(fSoundChannels);
-    format.nSamplesPerSec = uint32_t(fSoundRate);
-    format.nBlockAlign = uint16_t(2 * fSoundChannels);
-    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    format.wBitsPerSample = 16;
-    fSound = new TStreamSound(&format, 100, 50);
-    if (fSound && !fSound->HasRing()) {
-        delete fSound;
-        fSound = nullptr;
-    }
-    RewindSound();
-}
-
 bool TQTMovie::IsTimedBySound() const {
-    return fSound && fSound->IsPlaying() && !fSoundPlayedOut;
+    return fSound && fSound->IsTiming();
 }
 
-void TQTMovie::RewindSound() {
-    if (!fSound)
-        return;
-    fSound->Stop();
-    fMovie->RewindSound();
-    fSoundQueued = 0;
-    fSoundEnded = false;
-    fSoundPlayedOut = false;
-    fSoundStartMs = 0;
-    FeedSound();
-}
-
-void TQTMovie::FeedSound() {
-    if (!fSound)
-        return;
-    const int64_t unit = fSoundRate / 10;
-    for (int guard = 0; guard < 64 && !fSoundEnded; ++guard) {
-        const int64_t queuedMs = fSoundQueued * 1000 / fSoundRate;
-        if (queuedMs - fSound->Sample(0) >= kSoundLeadMs)
-            break;
-        const size_t bytes = size_t(unit) * size_t(fSoundChannels) * sizeof(int16_t);
-        auto* data = static_cast<uint8_t*>(AllocateMemory(bytes));
-        if (!data)
-            break;
-        const size_t frames = fMovie->ReadSound(reinterpret_cast<int16_t*>(data), size_t(unit));
-        auto* block = new TSndBlock;
-        if (frames == 0 || !block) {
-            FreeMemory(data);
-            fSoundEnded = true; // an empty block marks the end of the stream
-        } else if (!block->Set(data, int32_t(frames * size_t(fSoundChannels) * sizeof(int16_t)))) {
-            FreeMemory(data);
-        } else {
-            fSoundQueued += int64_t(frames);
-        }
-        if (block)
-            fSound->AddBlock(block);
-    }
-    if (fSound->IsPlaying())
-        fSound->Update();
+TStreamSound* TQTMovie::GetSound() const {
+    return fSound ? fSound->GetStream() : nullptr;
 }
 
 int64_t TQTMovie::GetMovieTime() {
     if (!fMovie)
         return 0;
     if (fRunning && IsTimedBySound())
-        return std::min(fSoundStartMs + fSound->Sample(0), fMovie->DurationMs());
+        return std::min(fSound->TimeMs(), fMovie->DurationMs());
     if (fRunning) {
         // The clock wraps; the difference of two readings does not.
         const int64_t now = fTime + int64_t(uint32_t(host::Milliseconds() - fClockAt));
@@ -162,14 +95,8 @@ void TQTMovie::StartMovie() {
         return;
     fClockAt = host::Milliseconds();
     fRunning = true;
-    if (fSound && !fSoundPlayedOut) {
-        if (fSound->IsPaused()) {
-            fSound->Resume(false);
-        } else if (!fSound->IsPlaying()) {
-            fSoundStartMs = fTime;
-            fSound->Play(false, 0);
-        }
-    }
+    if (fSound)
+        fSound->Start(fTime);
 }
 
 void TQTMovie::StopMovie() {
@@ -185,7 +112,8 @@ void TQTMovie::GoToBeginning() {
     const bool running = fRunning;
     fRunning = false;
     fTime = 0;
-    RewindSound();
+    if (fSound)
+        fSound->Rewind();
     if (running)
         StartMovie();
 }
@@ -193,13 +121,13 @@ void TQTMovie::GoToBeginning() {
 void TQTMovie::Task() {
     if (!fMovie)
         return;
-    if (fRunning && fSound && !fSoundPlayedOut) {
-        FeedSound();
+    if (fRunning && fSound && !fSound->HasPlayedOut()) {
+        const int64_t soundTime = GetMovieTime();
+        fSound->Feed();
         // Once the last sound has played, the clock goes on from where the sound left off.
-        if (fSoundEnded && fSound->Sample(0) * fSoundRate / 1000 >= fSoundQueued) {
-            fTime = GetMovieTime();
+        if (fSound->HasPlayedOut()) {
+            fTime = soundTime;
             fClockAt = host::Milliseconds();
-            fSoundPlayedOut = true;
         }
     }
     if (fMovie->FrameCount() == 0)

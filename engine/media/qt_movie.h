@@ -8,6 +8,7 @@
 #include <memory>
 
 class TBuffer;
+class TMovieSound;
 class TStreamSound;
 namespace host {
 class MovieFile;
@@ -51,7 +52,7 @@ public:
     int64_t GetDrawnFrame() const { return fDrawnFrame; }
     host::MovieFile* GetMovie() const { return fMovie.get(); }
     // The movie's sound on the mixer; null for a silent movie or without the shared sound object.
-    TStreamSound* GetSound() const { return fSound; }
+    TStreamSound* GetSound() const;
     // Whether the sound's play position times the movie now.
     bool IsTimedBySound() const;
 
@@ -61,11 +62,6 @@ protected:
     void GoToBeginning();
     void StartMovie();
     void StopMovie();
-    // The sound: made at open, fed about half a second ahead of its play position, rewound with
-    // the movie.
-    void OpenSound();
-    void FeedSound();
-    void RewindSound();
 
     TBuffer* fTarget = nullptr;
     std::unique_ptr<host::MovieFile> fMovie;
@@ -80,12 +76,7 @@ protected:
     uint32_t fClockAt = 0; // the clock reading that corresponds to fTime while running
     int64_t fDrawnFrame = -1;
 
-    TStreamSound* fSound = nullptr;
-    int32_t fSoundRate = 0, fSoundChannels = 0;
-    int64_t fSoundQueued = 0;  // sample frames handed to the sound
-    int64_t fSoundStartMs = 0; // the movie time at which the sound started
-    bool fSoundEnded = false;  // the last sound has been queued
-    bool fSoundPlayedOut = false;
+    TMovieSound* fSound = nullptr; // the movie's sound on the mixer, fed ahead of its play position
 };
 
 // Readies the movie decoders once; a failure shows "QT Initialize failure" once, and the program
