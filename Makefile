@@ -39,6 +39,7 @@ bench: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.1 || exit 1; done
+	@if [ -x build/bench/program/corvella ]; then echo "== idle CPU"; sh bench/idle_cpu.sh build/bench/program/corvella; fi
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

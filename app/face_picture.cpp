@@ -110,7 +110,8 @@ GBuffer* MakeScaledCopy(GBuffer* source, double scale) {
     // In double precision: a side below one pixel or past the kit's cap gives nothing.
     const double width = std::trunc(source->GetWidth() * scale);
     const double height = std::trunc(source->GetHeight() * scale);
-    if (!(width >= 1.0 && height >= 1.0 && width <= host::kMaxPictureSide && height <= host::kMaxPictureSide) ||
+    if (!(width >= 1.0 && height >= 1.0 && width <= host::kMaxPictureSide &&
+          height <= host::kMaxPictureSide) ||
         !PictureSizeWithin((int64_t)width, (int64_t)height))
         return nullptr;
     const TRect& sb = source->GetBounds();

@@ -1,6 +1,7 @@
 #include "app/glimora_app.h"
 
 #include "app/face_document.h"
+#include "app/head_menu.h"
 #include "app/preload_scene.h"
 #include "app/standin_scene.h"
 #include "engine/core/config_file.h"
@@ -136,7 +137,7 @@ void GlimoraApp::CreateScenes() {
     splashScene = new GMStandInScene(k_Autoplay, "Splash");
     mainMenu = new GMStandInScene(0, "Main menu");
     prefsScene = new GMStandInScene(0, "Settings");
-    headMenu = new GMStandInScene(0, "Beauty menu");
+    headMenu = new GMHeadMenu(0);
     bodyMenu = new GMStandInScene(0, "Fashion menu");
     scrapbook = new GMStandInScene(0, "Scrapbook");
     tipsScene = new GMStandInScene(0, "Tips");

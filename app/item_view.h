@@ -77,6 +77,8 @@ public:
     void Play() override;
     void Uninit() override;
     void Select(TMedium* medium, bool notify) override;
+    // "PictSel" with a thumbnail's id; the rest goes to the scroll scene.
+    long DoAction(TAction action, void* params) override;
 
     // Playing: selects the id's thumbnail (none: clears the selection, sending nothing).
     // Otherwise the id is noted and marked when the view next plays.
@@ -136,8 +138,10 @@ template <class Index> void GMItemView<Index>::Init() {
             const bool selectable = !record.nameplate.empty();
             auto* thumbnail = new VLPicture(record.thumbnail.c_str(), 0, 0,
                                             long(k_Autoshow | (selectable ? 0 : k_NotSelectable)), this, id);
+            // Sent to the view rather than bound as a member callback: a callback through the scene's
+            // scriptable base, which is not its first, trips the undefined-behaviour checks.
             if (selectable)
-                thumbnail->AddCallback(kPictSelAction, this, &GMItemView::OnThumbnailSelected, uintptr_t(id));
+                thumbnail->AddAction(kPictSelAction, this, kPictSelAction, uintptr_t(id));
         }
     }
     ScrollHome();
@@ -242,6 +246,15 @@ template <class Index> typename GMItemView<Index>::Record* GMItemView<Index>::Ge
     if (!(GetState() & kSceneInitialised))
         Init();
     return fIndex ? fIndex->GetItem(id) : nullptr;
+}
+
+template <class Index> long GMItemView<Index>::DoAction(TAction action, void* params) {
+    if (action == kPictSelAction) {
+        if (params)
+            OnThumbnailSelected(*static_cast<const uintptr_t*>(params));
+        return 1;
+    }
+    return GMMarkerScrollScene::DoAction(action, params);
 }
 
 template <class Index> long GMItemView<Index>::OnThumbnailSelected(uintptr_t id) {

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct GMTranslucentPicture::TShared : THeapObject {
     GBuffer* picture = nullptr;
     long holders = 0;
@@ -41,7 +45,7 @@ inline uint16_t MixPixel(uint32_t s, uint16_t d, bool is565) {
     return Pack16(uint8_t(r), uint8_t(g), uint8_t(b), is565);
 }
 
-template <bool Is565> void BlendRowOf(const uint32_t* src, uint16_t* dst, int32_t count) {
+template <bool Is565> void BlendScalar(const uint32_t* src, uint16_t* dst, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t s = src[i];
         const uint32_t a = s >> 24;
@@ -50,6 +54,75 @@ template <bool Is565> void BlendRowOf(const uint32_t* src, uint16_t* dst, int32_
         dst[i] = a == 255 ? PackPixel(s, Is565) : MixPixel(s, dst[i], Is565);
     }
 }
+
+#if defined(__SSE2__)
+// Eight pixels at a time in 16-bit lanes. S * a + D * (255 - a) stays below 65536, and the
+// division by 255 is exact over that range, so every alpha takes one road; clear lanes keep
+// their destination pixel whole (the unused top bit of 5-5-5 included).
+template <bool Is565> void BlendRowOf(const uint32_t* src, uint16_t* dst, int32_t count) {
+    const __m128i byteMask = _mm_set1_epi32(0xFF), alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i all255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1), five = _mm_set1_epi16(0x1F);
+    const __m128i lowThree = _mm_set1_epi16(7), lowTwo = _mm_set1_epi16(3);
+    const __m128i topFive = _mm_set1_epi16(0xF8), topSix = _mm_set1_epi16(0xFC);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+        const __m128i anyAlpha = _mm_and_si128(_mm_or_si128(s0, s1), alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(anyAlpha, _mm_setzero_si128())) == 0xFFFF)
+            continue; // all eight clear
+        auto channel = [&](int shift) {
+            return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, shift), byteMask),
+                                   _mm_and_si128(_mm_srli_epi32(s1, shift), byteMask));
+        };
+        __m128i r = channel(16), g = channel(8), b = channel(0);
+        const __m128i a = _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i opaque = _mm_cmpeq_epi16(a, all255);
+        if (_mm_movemask_epi8(opaque) != 0xFFFF) {
+            const __m128i na = _mm_sub_epi16(all255, a);
+            const __m128i db5 = _mm_and_si128(d, five);
+            const __m128i db = _mm_or_si128(_mm_slli_epi16(db5, 3), _mm_and_si128(db5, lowThree));
+            __m128i dg, dr;
+            if (Is565) {
+                const __m128i dg6 = _mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3F));
+                dg = _mm_or_si128(_mm_slli_epi16(dg6, 2), _mm_and_si128(dg6, lowTwo));
+                const __m128i dr5 = _mm_and_si128(_mm_srli_epi16(d, 11), five);
+                dr = _mm_or_si128(_mm_slli_epi16(dr5, 3), _mm_and_si128(dr5, lowThree));
+            } else {
+                const __m128i dg5 = _mm_and_si128(_mm_srli_epi16(d, 5), five);
+                dg = _mm_or_si128(_mm_slli_epi16(dg5, 3), _mm_and_si128(dg5, lowThree));
+                const __m128i dr5 = _mm_and_si128(_mm_srli_epi16(d, 10), five);
+                dr = _mm_or_si128(_mm_slli_epi16(dr5, 3), _mm_and_si128(dr5, lowThree));
+            }
+            auto mix = [&](__m128i sc, __m128i dc) {
+                const __m128i x = _mm_add_epi16(_mm_mullo_epi16(sc, a), _mm_mullo_epi16(dc, na));
+                return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+            };
+            r = mix(r, dr);
+            g = mix(g, dg);
+            b = mix(b, db);
+        }
+        __m128i packed;
+        if (Is565)
+            packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, topFive), 8),
+                                               _mm_slli_epi16(_mm_and_si128(g, topSix), 3)),
+                                  _mm_srli_epi16(b, 3));
+        else
+            packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, topFive), 7),
+                                               _mm_slli_epi16(_mm_and_si128(g, topFive), 2)),
+                                  _mm_srli_epi16(b, 3));
+        const __m128i clear = _mm_cmpeq_epi16(a, _mm_setzero_si128());
+        const __m128i out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    BlendScalar<Is565>(src + i, dst + i, count - i);
+}
+#else
+template <bool Is565> void BlendRowOf(const uint32_t* src, uint16_t* dst, int32_t count) {
+    BlendScalar<Is565>(src, dst, count);
+}
+#endif
 
 // The opaque form: every pixel packed, alpha ignored, in the layout this blend decided on.
 void PackRow32To16(const uint32_t* src, uint8_t* dst, int32_t count, bool is565) {

@@ -5,7 +5,13 @@
 #include "engine/display/stage_window.h"
 #include "engine/elements/element_test_support.h"
 
+#include "picturekit/acquire_source.h"
+#include "picturekit/gbuffer.h"
+#include "picturekit/source_registry.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <memory>
 #include <random>
@@ -206,6 +212,33 @@ TEST_F(TranslucentTest, AMissingFileStaysUnloadedAndHidden) {
     auto screen = Screen16(8, 2, 0x0001);
     p->Draw(screen.get(), 0, 0, TRect(0, 0, 2, 2), fStage.fKey);
     EXPECT_EQ(At(screen.get(), 0, 0), 0x0001);
+}
+
+// Hands out an 8-bit picture for any ".grey" file.
+class GreySource : public AcquireSource {
+public:
+    bool Acquire(GBufferImp** out, TFile*, long) override {
+        *out = GBuffer::CreateImp(TRect(0, 0, 4, 3), 8);
+        return *out != nullptr;
+    }
+    uint32_t GetType() override { return FourCC("GREY"); }
+    std::vector<SourceFileType> GetFileTypes() override {
+        return {{FourCC("GREY"), "grey", nullptr, false, false}};
+    }
+    bool CanRead(TFile*) override { return false; }
+};
+
+TEST_F(TranslucentTest, APictureThatIsNot32BitNeverShows) {
+    GreySource grey;
+    AcquireRegistry::Instance()->Register(FourCC("GREY"), &grey);
+    std::ofstream(fRoot + "Media/Frames/flat.grey") << "grey";
+    auto* p = Picture(0, 0, 0, "Frames\\flat.grey");
+    p->Show();
+    EXPECT_FALSE(p->IsLoaded());
+    EXPECT_FALSE(p->IsVisible());
+    EXPECT_EQ(p->GetPicture(), nullptr);
+    EXPECT_EQ(LastDiagnostic(), "'Frames\\flat.grey' GMTranslucentPicture: picture not 32 bit");
+    AcquireRegistry::DeleteInstance();
 }
 
 TEST_F(TranslucentTest, CopiesShareOnePictureUntilTheLastOfThemUnloads) {

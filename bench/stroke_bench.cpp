@@ -1,19 +1,27 @@
 // One brush stroke frame on the twelve-layer face picture, end to end: the mouse move through the
 // scene, the picture element and the tool event handler, the mask tool's stamps along the path,
 // then the stage's redraw of the element: the recomposition of the changed area, the zoomed copy,
-// the conversion to the screen format and the copy to the stage buffer.
+// the conversion to the screen format and the copy to the stage buffer. The last benchmark runs
+// the same frame on a real stage on the headless screen: its Refresh and the present included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/event.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_stage.h"
 #include "engine/display/buffer.h"
+#include "engine/display/dd_buffer.h"
 #include "engine/display/pixel_test_support.h"
+#include "engine/display/stage_window.h"
+#include "host/headless/headless.h"
+#include "host/headless/headless_screen.h"
+#include "host/screen.h"
 #include "picturekit/brushes.h"
 #include "picturekit/mask_tool.h"
 #include "picturekit/mutable_picture.h"
@@ -215,8 +223,102 @@ void BM_StrokeStampsAndRecompose(benchmark::State& state) {
     }
 }
 
+class BenchApp : public TApplication {
+public:
+    BenchApp() { fSceneList = new TList<TScene*>; }
+    ~BenchApp() override { delete fSceneList; }
+    void CreateScenes() override {}
+    long CheckConfig() override { return 1; }
+};
+
+// The element's frame on a stage of its own on the headless screen: what the element invalidates
+// goes to the stage, whose Refresh draws the playing scene there, flips and presents.
+struct StageRig {
+    BenchApp app;
+    TStage* stage = nullptr;
+    ElementRig* e = nullptr;
+
+    // The stage and its display device come first; the element's rig then puts its own device in
+    // place for the element's buffers and gives the stage's back when it goes.
+    StageRig(float zoom, int32_t brushSize) {
+        host::headless::Reset();
+        host::headless::SetScreenRecording(false);
+        SetScreenDepth(2);
+        gScreen565 = true;
+        gUseDirectDraw = true;
+        gFullScreen = false;
+        gApplication = &app;
+        stage = new TWinStage("bench", 0);
+        gStage = stage;
+        stage->CreateDirectDraw(stage->GetWindow());
+        stage->SetBackgroundPixel(TPixel(0, 255, 0));
+        stage->ShowWindow();
+        e = new ElementRig(zoom, brushSize);
+        // The scene draws itself on the stage the program's way.
+        ResetStageSceneRoad();
+        if (!app.GetSceneList()->FindNode(e->scene))
+            app.AddScene(e->scene);
+        e->scene->SetState(kScenePlaying);
+        Frame(TRect(0, 0, kW, kH));
+    }
+    ~StageRig() {
+        e->scene->ClearState(kScenePlaying);
+        app.GetSceneList()->Remove(e->scene);
+        delete e;
+        delete stage;
+        gStage = nullptr;
+        TDDBuffer display;
+        display.ReleaseDirectDraw();
+        gApplication = nullptr;
+    }
+    // The screen shows what the element draws into a buffer of its own (the stage's cursor is off).
+    bool ScreenShowsElement() {
+        e->element->Draw(&e->screen, 0, 0, TRect(0, 0, kW, kH), e->stage.GetBackgroundPixel());
+        e->screen.Lock();
+        const auto* bits = static_cast<const uint8_t*>(e->screen.GetBits());
+        bool same = true;
+        for (int32_t y = 0; y < kH && same; ++y)
+            for (int32_t x = 0; x < kW && same; ++x) {
+                uint16_t v;
+                std::memcpy(&v, bits + y * e->screen.GetRowBytes() + x * 2, 2);
+                same = host::ScreenPixel(x, y) == v;
+            }
+        e->screen.Unlock();
+        return same;
+    }
+    void Frame(TRect dirty) {
+        stage->Invalidate(&dirty);
+        stage->Refresh();
+        host::PresentScreen();
+    }
+};
+
+void BM_StrokeFrameOnStage(benchmark::State& state) {
+    StageRig s(float(state.range(0)), int32_t(state.range(1)));
+    ElementRig& e = *s.e;
+    if (!s.ScreenShowsElement())
+        return state.SkipWithError("the stage's screen differs from the element's own drawing");
+    e.Mouse(kEventMouseDown);
+    double area = 0;
+    for (auto _ : state) {
+        e.Step();
+        e.Mouse(kEventMouseMove);
+        TRect r = e.stage.dirty;
+        e.stage.dirty = TRect();
+        ClipRectToBounds(TRect(0, 0, kW, kH), r);
+        s.Frame(r);
+        area += double(r.width) * r.height;
+    }
+    e.Mouse(kEventMouseUp);
+    state.counters["redrawn_px"] = benchmark::Counter(area, benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
+BENCHMARK(BM_StrokeFrameOnStage)
+    ->ArgsProduct({{1, 4}, {9, 21, 41}})
+    ->ArgNames({"zoom", "brush"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeFrame)
     ->ArgsProduct({{1, 4}, {9, 21, 41}})
     ->ArgNames({"zoom", "brush"})

@@ -33,10 +33,10 @@ set(_allow_engine/media "engine/elements;engine/display;engine/core;host")
 set(_allow_picturekit "engine/media;engine/elements;engine/display;engine/core;host")
 set(_allow_app "picturekit;engine/media;engine/elements;engine/display;engine/core;host")
 
-# The only arrow back: the engine's DIB and sprite readers use the kit's picture buffer, planar
-# codec and bounded reader.
-set(_back_files "^engine/display/(dib|dib_rle8|sprite)\\.(cpp|h)$")
-set(_back_targets "^picturekit/(gbuffer|planar_codec|source_bytes)\\.h$")
+# The only arrow back: the engine's DIB and sprite readers use the kit's picture buffer and planar
+# codec (the bounded reader they share with it is host/byte_source.h and engine/core/file_bytes.h).
+set(_back_files "^engine/display/(dib|sprite)\\.(cpp|h)$")
+set(_back_targets "^picturekit/(gbuffer|planar_codec)\\.h$")
 # The application object makes the stage and the scenes draw on the display's buffers: these core
 # files may use engine/display, and no other core file may.
 set(_core_display_files

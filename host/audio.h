@@ -5,8 +5,9 @@
 // stay where they are. No system volume is ever changed.
 //
 // Every call may come from any thread: each takes the mixer's lock for what it reads or changes.
-// The bytes of a locked range are written without the lock, between Lock and Unlock, so a writer
-// keeps its range out of the span the buffer is still to play (behind the play cursor).
+// A locked range is handed out as a copy that Unlock puts into the buffer under the lock, so the
+// device never reads bytes while they are written; a writer still keeps its range out of the
+// span the buffer is still to play (behind the play cursor), or that sound is replaced unheard.
 //
 // Streamed sound (movie sound, the CD stand-in's tracks): CreateStreamBuffer makes a ring that
 // is played looping while its producer keeps it filled. The producer reads the cursors, locks
@@ -85,11 +86,12 @@ struct Span {
     uint32_t bytes = 0;
 };
 
-// The bytes from offset (0 to size - 1), 1 to size of them: in first, and in second the part
-// that wraps past the end to the start (empty when none). False, with both spans empty, for a
-// range out of bounds.
+// The bytes from offset (0 to size - 1), 1 to size of them, as they stand: in first, and in
+// second the part that wraps past the end to the start (empty when none). One lock at a time per
+// buffer. False, with both spans empty, for a range out of bounds or a buffer already locked.
 bool Lock(Buffer* buffer, uint32_t offset, uint32_t bytes, Span& first, Span& second);
-// Ends a Lock; false when the spans are not those of a lock of this buffer.
+// Ends a Lock, putting the spans' bytes into the buffer; false when they are not those of this
+// buffer's lock.
 bool Unlock(Buffer* buffer, const Span& first, const Span& second);
 
 // Where the next play starts, or where a playing buffer goes on from (offset below its size).

@@ -24,6 +24,12 @@ struct Buffer {
     int32_t pan = 0;
     float left = 1.0f;
     float right = 1.0f;
+    // A locked range is written here, outside the buffer, and copied in by Unlock under the lock.
+    std::vector<uint8_t> staging;
+    bool locked = false;
+    uint32_t lockOffset = 0;
+    uint32_t lockFirst = 0;
+    uint32_t lockSecond = 0;
 };
 
 namespace {
@@ -54,18 +60,47 @@ int32_t Q15(float gain) {
 // end a looping buffer starts over; another repeats its last frame (only ever interpolated with).
 void Decode(const Buffer& b, uint64_t first, uint32_t count, int16_t* out) {
     const uint32_t ch = b.format.channels;
-    for (uint32_t j = 0; j < count; ++j) {
+    uint32_t j = 0;
+    while (j < count) {
         uint64_t f = first + j;
         if (f >= b.frames)
             f = b.looping ? f % b.frames : b.frames - 1;
+        // The frames up to the buffer's end in one go.
+        const uint32_t run = uint32_t(std::min<uint64_t>(count - j, b.frames - f));
         if (b.format.bitsPerSample == 8) {
             const uint8_t* s = b.data + f * ch;
-            for (uint32_t c = 0; c < ch; ++c)
-                out[j * ch + c] = int16_t((int(s[c]) - 128) * 256);
+            for (uint32_t k = 0; k < run * ch; ++k)
+                out[j * ch + k] = int16_t((int(s[k]) - 128) * 256);
         } else {
-            const int16_t* s = b.words.get() + f * ch;
-            for (uint32_t c = 0; c < ch; ++c)
-                out[j * ch + c] = s[c];
+            std::memcpy(out + size_t(j) * ch, b.words.get() + f * ch, size_t(run) * ch * 2);
+        }
+        j += run;
+    }
+}
+
+// Linear interpolation between the decoded frames s at 32.32 positions from p, scaled by the
+// channels' Q15 gains and added into a.
+template <int In, int Out>
+void Interpolate(const int16_t* s, uint64_t p, uint64_t step, uint64_t n, int32_t* a, int32_t gl,
+                 int32_t gr) {
+    for (uint64_t i = 0; i < n; ++i, p += step) {
+        const uint32_t j = uint32_t(p >> 32);
+        const int32_t f = int32_t((p >> 17) & 0x7FFF);
+        int32_t l, r;
+        if constexpr (In == 1) {
+            const int32_t s0 = s[j], s1 = s[j + 1];
+            l = r = s0 + (((s1 - s0) * f) >> 15);
+        } else {
+            const int32_t l0 = s[2 * j], l1 = s[2 * j + 2];
+            const int32_t r0 = s[2 * j + 1], r1 = s[2 * j + 3];
+            l = l0 + (((l1 - l0) * f) >> 15);
+            r = r0 + (((r1 - r0) * f) >> 15);
+        }
+        if constexpr (Out == 2) {
+            a[2 * i] += (l * gl) >> 15;
+            a[2 * i + 1] += (r * gr) >> 15;
+        } else {
+            a[i] += (l * gl + r * gr) >> 16;
         }
     }
 }
@@ -165,27 +200,14 @@ void Mixer::MixVoice(Buffer& b, int32_t* acc, uint32_t frames) {
             fScratch.resize(size_t(count) * inCh);
             int16_t* s = fScratch.data();
             Decode(b, index, count, s);
-            uint64_t p = local;
-            for (uint64_t i = 0; i < n; ++i, p += step) {
-                const uint32_t j = uint32_t(p >> 32);
-                const int32_t f = int32_t((p >> 17) & 0x7FFF);
-                int32_t l, r;
-                if (inCh == 1) {
-                    const int32_t s0 = s[j], s1 = s[j + 1];
-                    l = r = s0 + (((s1 - s0) * f) >> 15);
-                } else {
-                    const int32_t l0 = s[2 * j], l1 = s[2 * j + 2];
-                    const int32_t r0 = s[2 * j + 1], r1 = s[2 * j + 3];
-                    l = l0 + (((l1 - l0) * f) >> 15);
-                    r = r0 + (((r1 - r0) * f) >> 15);
-                }
-                if (outCh == 2) {
-                    a[2 * i] += (l * gl) >> 15;
-                    a[2 * i + 1] += (r * gr) >> 15;
-                } else {
-                    a[i] += (l * gl + r * gr) >> 16;
-                }
-            }
+            if (inCh == 1 && outCh == 2)
+                Interpolate<1, 2>(s, local, step, n, a, gl, gr);
+            else if (inCh == 1)
+                Interpolate<1, 1>(s, local, step, n, a, gl, gr);
+            else if (outCh == 2)
+                Interpolate<2, 2>(s, local, step, n, a, gl, gr);
+            else
+                Interpolate<2, 1>(s, local, step, n, a, gl, gr);
         }
         b.position += step * n;
         done += uint32_t(n);
@@ -317,28 +339,35 @@ uint32_t Mixer::GetBufferBytes(const Buffer* buffer) const {
 bool Mixer::Lock(Buffer* b, uint32_t offset, uint32_t bytes, Span& first, Span& second) {
     first = second = Span{};
     std::lock_guard<std::mutex> hold(fLock);
-    if (!Known(b) || offset >= b->bytes || bytes == 0 || bytes > b->bytes)
+    if (!Known(b) || b->locked || offset >= b->bytes || bytes == 0 || bytes > b->bytes)
         return false;
-    first.data = b->data + offset;
-    first.bytes = std::min(bytes, b->bytes - offset);
-    if (first.bytes < bytes) {
-        second.data = b->data;
-        second.bytes = bytes - first.bytes;
-    }
+    const uint32_t head = std::min(bytes, b->bytes - offset);
+    b->staging.resize(bytes);
+    // The range as it stands, so a lock also reads.
+    std::memcpy(b->staging.data(), b->data + offset, head);
+    std::memcpy(b->staging.data() + head, b->data, bytes - head);
+    b->locked = true;
+    b->lockOffset = offset;
+    b->lockFirst = head;
+    b->lockSecond = bytes - head;
+    first = Span{b->staging.data(), head};
+    if (head < bytes)
+        second = Span{b->staging.data() + head, bytes - head};
     return true;
 }
 
 bool Mixer::Unlock(Buffer* b, const Span& first, const Span& second) {
     std::lock_guard<std::mutex> hold(fLock);
-    if (!Known(b))
+    if (!Known(b) || !b->locked || first.data != b->staging.data() || first.bytes != b->lockFirst ||
+        second.bytes != b->lockSecond || (second.bytes && second.data != b->staging.data() + first.bytes))
         return false;
-    auto inside = [&](const Span& s) {
-        if (!s.data)
-            return s.bytes == 0;
-        return s.data >= b->data && s.data < b->data + b->bytes &&
-               s.bytes <= size_t(b->data + b->bytes - s.data);
-    };
-    return first.data && inside(first) && inside(second) && (!second.data || second.data == b->data);
+    std::memcpy(b->data + b->lockOffset, b->staging.data(), first.bytes);
+    std::memcpy(b->data, b->staging.data() + first.bytes, second.bytes);
+    b->locked = false;
+    // A whole sound's worth is not kept for the next lock.
+    if (b->staging.capacity() > (1u << 20))
+        b->staging = {};
+    return true;
 }
 
 bool Mixer::SetPosition(Buffer* b, uint32_t offset) {

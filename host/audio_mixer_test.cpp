@@ -210,7 +210,18 @@ TEST(AudioMixerTest, LocksSplitAtTheEndAndAreChecked) {
     EXPECT_EQ(first.bytes, 2u);
     EXPECT_EQ(second.bytes, 4u);
     EXPECT_EQ(first.data[0], 0x80) << "a new 8-bit buffer holds silence";
+    first.data[0] = 1;
+    second.data[3] = 2;
+    Span again, more;
+    EXPECT_FALSE(m.Lock(b, 0, 1, again, more)) << "one lock at a time";
+    EXPECT_FALSE(m.Unlock(b, Span{first.data, 1}, second));
     EXPECT_TRUE(m.Unlock(b, first, second));
+    ASSERT_TRUE(m.Lock(b, 0, 8, first, second));
+    EXPECT_EQ(first.data[6], 1);
+    EXPECT_EQ(first.data[3], 2) << "the wrapped part went to the start";
+    EXPECT_EQ(first.data[4], 0x80);
+    EXPECT_TRUE(m.Unlock(b, first, second));
+    EXPECT_FALSE(m.Unlock(b, first, second)) << "not locked any more";
     EXPECT_FALSE(m.Lock(b, 8, 1, first, second));
     EXPECT_EQ(first.data, nullptr);
     EXPECT_FALSE(m.Lock(b, 0, 9, first, second));

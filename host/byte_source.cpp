@@ -42,13 +42,13 @@ uint8_t ByteSource::U8() {
 uint16_t ByteSource::LE16() {
     uint8_t b[2];
     Read(b, 2);
-    return uint16_t(b[0] | b[1] << 8);
+    return GetLE16(b);
 }
 
 uint32_t ByteSource::LE32() {
     uint8_t b[4];
     Read(b, 4);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return GetLE32(b);
 }
 
 uint16_t ByteSource::BE16() {

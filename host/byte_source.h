@@ -11,6 +11,22 @@
 
 namespace host {
 
+// Little-endian fields at p (which holds them).
+inline uint16_t GetLE16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+inline uint32_t GetLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void PutLE16(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+inline void PutLE32(uint8_t* p, uint32_t value) {
+    PutLE16(p, value & 0xFFFF);
+    PutLE16(p + 2, value >> 16);
+}
+
 class ByteSource {
 public:
     virtual ~ByteSource() = default;

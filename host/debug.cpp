@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -42,9 +43,55 @@ DebugWindowRecord* Find(DebugWindow* window) {
 
 } // namespace
 
+namespace {
+
+struct OutputState {
+    bool shown = false;
+    std::string kept;
+};
+
+OutputState& Output() {
+    static OutputState state;
+    return state;
+}
+
+bool ShownByEnvironment() {
+    static const bool shown = [] {
+        const char* v = std::getenv("CORVELLA_DIAGNOSTICS");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    return shown;
+}
+
+constexpr size_t kKeptOutput = 64 * 1024;
+
+} // namespace
+
 void DebugOutput(const char* text) {
-    if (text)
+    if (!text)
+        return;
+    OutputState& o = Output();
+    o.kept += text;
+    if (o.kept.size() > kKeptOutput)
+        o.kept.erase(0, o.kept.size() - kKeptOutput / 2);
+    if (IsDebugOutputShown())
         std::fputs(text, stderr);
+}
+
+void SetDebugOutputShown(bool shown) {
+    Output().shown = shown;
+}
+
+bool IsDebugOutputShown() {
+    return Output().shown || ShownByEnvironment();
+}
+
+const std::string& DebugOutputText() {
+    return Output().kept;
+}
+
+void ClearDebugOutput() {
+    Output().kept.clear();
 }
 
 void Beep() {

@@ -1,5 +1,8 @@
-// The debug sink: the debugger output (standard error here) and the two debug windows, kept as
-// text surfaces. A backend may show them; the headless one keeps them for tests to read.
+// The debug sink: the debugger output and the two debug windows, kept as text surfaces. A backend
+// may show the windows; the headless one keeps them for tests to read. The debugger output is kept
+// too, and reaches standard error only when it is shown: by the engine's diagnostics switch, or
+// whatever that says, with the environment variable CORVELLA_DIAGNOSTICS set to a value other
+// than 0 (a user who started the program never sees traces unasked).
 #pragma once
 
 #include <string>
@@ -8,6 +11,11 @@
 namespace host {
 
 void DebugOutput(const char* text);
+void SetDebugOutputShown(bool shown);
+bool IsDebugOutputShown();
+// The latest debugger output, shown or not (the last 64 KB at most); for tests.
+const std::string& DebugOutputText();
+void ClearDebugOutput();
 // The default beep of a pause.
 void Beep();
 

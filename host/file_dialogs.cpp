@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sys/stat.h>
 
 namespace host {
 namespace {
@@ -78,6 +79,14 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
         return path;
     // "name." keeps its dot and takes the extension after it.
     return path + (name.back() == '.' ? "" : ".") + extension;
+}
+
+std::string ReplaceQuestion(const FileDialogOptions& options, const std::string& chosenPath) {
+    const std::string path = WithDefaultExtension(chosenPath, options.defaultExtension);
+    struct stat st;
+    if (!options.overwritePrompt || path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return "A file named \"" + FileNamePart(path) + "\" already exists. Do you want to replace it?";
 }
 
 void SetChosenPaths(FileDialogResult& result, std::vector<std::string> paths,

@@ -117,6 +117,10 @@ bool MatchesFilter(const FileFilter& filter, const std::string& path);
 // The path with "." + extension added when its file name has no extension (extension empty or the
 // name empty: unchanged).
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
+// The question a save asks before it replaces a file, about the path with its default extension
+// added (the desktop chooser would look at the typed name alone): empty when there is nothing to
+// ask (no prompt wanted, or no file there).
+std::string ReplaceQuestion(const FileDialogOptions& options, const std::string& chosenPath);
 // Fills in a confirmed answer: one path unless several are allowed, on save the default extension
 // added; no path at all is a failure.
 void SetChosenPaths(FileDialogResult& result, std::vector<std::string> paths,

@@ -50,10 +50,10 @@ TEST_F(PhotoServiceTest, DownloadCopiesTheOfferedPicturesInNameOrder) {
     fs::create_symlink(root / "outside.jpg", root / "PhotoService" / "Inbox" / "link.jpg");
 
     // An engine path: backslashes, made when missing.
-    const std::string folder = root.string() + "/Scrapbook\\Kodak PhotoNet online Downloads";
+    const std::string folder = root.string() + "/Scrapbook\\PhotoNet online Downloads";
     host::PhotoDownload d = host::DownloadPictures({folder, "Corvella"});
     ASSERT_TRUE(d) << d.error;
-    const fs::path downloads = root / "Scrapbook" / "Kodak PhotoNet online Downloads";
+    const fs::path downloads = root / "Scrapbook" / "PhotoNet online Downloads";
     EXPECT_EQ(d.folder, downloads.string());
     ASSERT_EQ(d.names,
               (std::vector<std::string>{(downloads / "a.bmp").string(), (downloads / "b.JPG").string()}));

@@ -15,10 +15,10 @@
 namespace {
 
 constexpr char kAllTypes[] = "All supported file types";
-constexpr char kDownloadButton[] = "Download from Kodak PhotoNet online";
+constexpr char kDownloadButton[] = "Download from PhotoNet online";
 constexpr char kDownloadedText[] =
-    "Your Kodak PhotoNet online image has been downloaded and saved in the following directory:\n";
-constexpr char kDownloadCaption[] = "Kodak PhotoNet online";
+    "Your PhotoNet online image has been downloaded and saved in the following directory:\n";
+constexpr char kDownloadCaption[] = "PhotoNet online";
 
 // The reader for a file: the caller's when given; else the registry's for the extension, or,
 // when none takes it (or cannot start), one that knows the file's content.

@@ -323,13 +323,13 @@ protected:
         ImportDialogTest::SetUp();
         std::filesystem::create_directories(root + "PhotoService/Inbox");
         host::SetPhotoServiceFolder(root + "PhotoService");
-        ImportDialog::SetDownloadDirectory((root + "Scrapbook\\Kodak PhotoNet online Downloads").c_str());
+        ImportDialog::SetDownloadDirectory((root + "Scrapbook\\PhotoNet online Downloads").c_str());
         ImportDialog::SetOnlineService(true);
     }
     static void PressDownload() {
         ScriptFileDialog({{{FileDialogAction::kPressExtra, "", 0}}, DialogOutcome::kCancelled, {}});
     }
-    const std::string downloads = "Scrapbook/Kodak PhotoNet online Downloads/";
+    const std::string downloads = "Scrapbook/PhotoNet online Downloads/";
 };
 
 TEST_F(ImportDownloadTest, TwoPicturesDownloadedOpenTheFirst) {
@@ -345,7 +345,7 @@ TEST_F(ImportDownloadTest, TwoPicturesDownloadedOpenTheFirst) {
     ASSERT_EQ(FileDialogCalls().size(), 1u);
     const auto& call = FileDialogCalls()[0];
     EXPECT_TRUE(call.hasExtraButton);
-    EXPECT_EQ(call.options.extraButtonLabel, "Download from Kodak PhotoNet online");
+    EXPECT_EQ(call.options.extraButtonLabel, "Download from PhotoNet online");
     EXPECT_EQ(call.options.previewHeight, ImportDialog::kOnlinePreviewHeight);
     EXPECT_EQ(call.extraPresses, 1);
 
@@ -355,9 +355,9 @@ TEST_F(ImportDownloadTest, TwoPicturesDownloadedOpenTheFirst) {
     EXPECT_STREQ(dialog.GetFile()->GetName(), (root + downloads + "a.bmp").c_str());
     ASSERT_EQ(Boxes(), 1u);
     EXPECT_EQ(MessageBoxCalls()[0].text,
-              "Your Kodak PhotoNet online image has been downloaded and saved in the following directory:\n" +
-                  root + "Scrapbook/Kodak PhotoNet online Downloads");
-    EXPECT_EQ(MessageBoxCalls()[0].caption, "Kodak PhotoNet online");
+              "Your PhotoNet online image has been downloaded and saved in the following directory:\n" +
+                  root + "Scrapbook/PhotoNet online Downloads");
+    EXPECT_EQ(MessageBoxCalls()[0].caption, "PhotoNet online");
     EXPECT_EQ(MessageBoxCalls()[0].flags, host::kMB_OK | host::kMB_ICONEXCLAMATION);
 }
 

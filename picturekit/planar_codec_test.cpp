@@ -349,4 +349,58 @@ TEST(PlanarCodec, MinPackedSizeIsAFloorForEveryPacking) {
     EXPECT_GE(int64_t(Pack(Picture(l, 3), l).size()), PlanarMinPackedSize(l));
 }
 
+// The fast unpackers against the plane-by-plane form: random blocks of runs (every plane count to 6,
+// widths 1 to 70, row padding, both byte orders), decoded whole and from damaged data, give the
+// same result code and, on success, the same bytes; padding between rows stays untouched.
+TEST(PlanarCodec, FastUnpackMatchesThePlainForm) {
+    std::mt19937 rng(11);
+    for (int32_t planes = 1; planes <= 6; ++planes)
+        for (int32_t width = 1; width <= 70; ++width)
+            for (int round = 0; round < 3; ++round) {
+                const bool pixels32 = planes == 4 && round == 2;
+                const int32_t height = 1 + int32_t(rng() % 4);
+                const PlanarLayout l{planes, 1, planes * width + int32_t(rng() % 5), width, height};
+                Bytes src(size_t(l.rowBytes) * height);
+                // Each plane row in runs of 1 to 9 equal bytes or noise, a few bytes changed after.
+                for (int32_t p = 0; p < planes; ++p)
+                    for (int32_t y = 0; y < height; ++y)
+                        for (int32_t k = 0; k < width;) {
+                            const int32_t run = 1 + int32_t(rng() % 9);
+                            const uint8_t v = uint8_t(rng());
+                            const bool flat = rng() % 2;
+                            for (int32_t n = 0; n < run && k < width; ++n, ++k)
+                                src[size_t(y * l.rowBytes + k * planes + p)] = flat ? v : uint8_t(rng());
+                        }
+                for (uint8_t& b : src)
+                    b ^= uint8_t(rng() % 8 == 0 ? rng() : 0);
+                Bytes packed = Pack(src, l);
+                for (int damage = 0; damage < 4; ++damage) {
+                    Bytes data = packed;
+                    if (damage == 1 && !data.empty())
+                        data[rng() % data.size()] = uint8_t(rng());
+                    if (damage == 2 && !data.empty())
+                        data.resize(rng() % data.size());
+                    if (damage == 3)
+                        data.push_back(uint8_t(rng()));
+                    Bytes fast(src.size(), 0xEE), plain(src.size(), 0xEE);
+                    const uint8_t dummy = 0;
+                    const void* in = data.empty() ? &dummy : data.data();
+                    const int32_t size = int32_t(data.size());
+                    int32_t fastResult, plainResult;
+                    if (pixels32) {
+                        fastResult = PlanarUnpackPixels32(in, size, fast.data(), l.rowBytes, width, height);
+                    } else {
+                        fastResult = PlanarUnpack(in, size, &l, fast.data());
+                    }
+                    plainResult = PlanarUnpackPlain(in, size, &l, pixels32, plain.data());
+                    ASSERT_EQ(fastResult, plainResult)
+                        << planes << " planes, width " << width << " damage " << damage;
+                    if (plainResult == kPlanarOk) {
+                        ASSERT_EQ(fast, plain)
+                            << planes << " planes, width " << width << " damage " << damage;
+                    }
+                }
+            }
+}
+
 } // namespace

@@ -5,9 +5,9 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file.h"
+#include "engine/core/file_bytes.h"
 #include "host/files.h"
 #include "picturekit/export_formats.h"
-#include "engine/core/file_bytes.h"
 #include "picturekit/source_bytes.h"
 
 PreferencesFile::PreferencesFile(const char* folder, const char* name, uint32_t type, uint32_t creator)

@@ -140,7 +140,7 @@ long TScriptable::RunScript(TAction action) {
         if (info->condition && info->condition->Evaluate() == 0)
             continue;
         if (info->response.Is("callback") && info->callback)
-            (info->target->*info->callback)(info->param);
+            info->callback.Call(info->target, info->param);
         else
             info->target->DoAction(info->response, &info->param);
     }

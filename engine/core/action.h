@@ -6,7 +6,9 @@
 #include "engine/core/list.h"
 #include "engine/core/memory.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 class TAction {
@@ -48,8 +50,31 @@ public:
 
 class TScriptable;
 
-// A member function of a binding's target, called with the binding's parameter word.
-using TCallback = long (TScriptable::*)(uintptr_t param);
+// A member function of a binding's target, called with the binding's parameter word. It is kept
+// as the target class's own member pointer and called through a thunk of that class, so the call
+// never goes through a member pointer converted to a base class the target may hold at an offset.
+struct TCallback {
+    using Thunk = long (*)(TScriptable* target, const TCallback& callback, uintptr_t param);
+    Thunk thunk = nullptr;
+    alignas(void*) unsigned char member[2 * sizeof(void*)] = {};
+
+    TCallback() = default;
+    TCallback(std::nullptr_t) {}
+    explicit operator bool() const { return thunk != nullptr; }
+    long Call(TScriptable* target, uintptr_t param) const { return thunk(target, *this, param); }
+
+    template <class T> static TCallback Of(long (T::*fn)(uintptr_t)) {
+        static_assert(sizeof fn <= sizeof(TCallback::member), "a member pointer fits the callback");
+        TCallback c;
+        std::memcpy(c.member, &fn, sizeof fn);
+        c.thunk = [](TScriptable* target, const TCallback& self, uintptr_t param) -> long {
+            long (T::*member)(uintptr_t);
+            std::memcpy(&member, self.member, sizeof member);
+            return (static_cast<T*>(target)->*member)(param);
+        };
+        return c;
+    }
+};
 
 // One binding of a script: when the owner runs its script for the trigger, the response goes to
 // the target (with a pointer to param), or the callback is called on it with param.
@@ -82,7 +107,7 @@ public:
     void AddCallback(TAction trigger, T* target, long (T::*callback)(uintptr_t), uintptr_t param = 0,
                      TIf* condition = nullptr) {
         static_assert(std::is_base_of_v<TScriptable, T>, "a callback's target is scriptable");
-        AddBinding(trigger, target, "callback", static_cast<TCallback>(callback), param, condition);
+        AddBinding(trigger, target, "callback", TCallback::Of<T>(callback), param, condition);
     }
     // Runs every binding whose trigger is action, in the order they were added. Always 1.
     long RunScript(TAction action);

@@ -250,6 +250,9 @@ void TApplication::MainLoop() {
 }
 
 void TApplication::Idle() {
+    // The mouse is read before the frame is composed, so the drawn cursor shows where it is now.
+    if (fEventHandler)
+        fEventHandler->PollMouse();
     if (fStage)
         fStage->Refresh();
     if (fSceneList) {
@@ -258,8 +261,6 @@ void TApplication::Idle() {
             if (node->data->GetState() & kScenePlaying)
                 node->data->Idle();
     }
-    if (fEventHandler)
-        fEventHandler->PollMouse();
 }
 
 long TApplication::OfferToScenes(TEvent* event) {

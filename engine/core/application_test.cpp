@@ -2,11 +2,15 @@
 
 #include "engine/core/media_path.h"
 #include "engine/core/test_app.h"
+#include "engine/display/cursor.h"
+#include "engine/display/image.h"
 #include "engine/display/stage.h"
 #include "engine/display/window.h"
 #include "host/clock.h"
+#include "host/headless/headless_screen.h"
 #include "host/input.h"
 
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -350,6 +354,54 @@ TEST_F(AppTest, CursorExactCounts) {
         EXPECT_EQ(host::GetCursorDisplayCount(), -1);
         ShowCursorExact();
         EXPECT_EQ(host::GetCursorDisplayCount(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An 8x8 cursor of one colour.
+class SolidImage : public TImage {
+public:
+    TPoint* GetSize(TPoint* size) override {
+        *size = TPoint{8, 8};
+        return size;
+    }
+    int GetImageData(void* pixels, int32_t rowBytes) override {
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                std::memcpy(static_cast<uint8_t*>(pixels) + y * rowBytes + x * 2, &kInk, 2);
+        return 1;
+    }
+    static constexpr uint16_t kInk = 0x001F;
+};
+
+using namespace testsupport;
+
+// The mouse is read before the frame is composed: the frame an idle pass presents after a move
+// shows the drawn cursor at the new point, not where the mouse was a frame ago.
+TEST_F(AppTest, TheFrameAfterAMoveShowsTheCursorAtTheNewPoint) {
+    ASSERT_TRUE(fApp->StartEngine());
+    TStage* stage = fApp->GetStage();
+    stage->ShowWindow();
+    PumpMessages();
+    SolidImage image;
+    TCursor* cursor = new TCursor(&image, 0, 0);
+    stage->AddCursor("square", cursor);
+    stage->SetCursor(cursor);
+    stage->SetCursorLevel(1);
+    host::headless::MoveMouse(100, 100);
+    fApp->Idle();
+    fApp->Idle();
+    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{300, 200}, {20, 400}}) {
+        host::headless::ClearScreenRecord();
+        host::headless::MoveMouse(x, y);
+        fApp->Idle();
+        ASSERT_FALSE(host::headless::PresentedFrames().empty());
+        const host::headless::ScreenFrame& frame = host::headless::PresentedFrames().back();
+        EXPECT_EQ(frame.Pixel(x + 3, y + 3), SolidImage::kInk) << x << "," << y;
+        EXPECT_NE(frame.Pixel(103, 103), SolidImage::kInk);
     }
 }
 

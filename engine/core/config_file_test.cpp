@@ -142,6 +142,33 @@ TEST_F(ConfigFileTest, EditsSectionsAndValues) {
     EXPECT_EQ(Get("edit.ini"), "[C]\r\nc=3\r\n[A]\r\nv= spaced \r\nw=new\r\nY=two\r\n");
 }
 
+// A key added to a section whose header is the file's last line, with no line end after it, goes on
+// a line of its own: the header and the value both survive (a fuzzing find, kept in the corpus as
+// add_value_after_bare_last_header.ini).
+TEST_F(ConfigFileTest, AValueAddedAfterABareLastHeaderGetsALineOfItsOwn) {
+    const struct {
+        const char* file;
+        const char* after;
+    } cases[] = {
+        {"[a]\r\nx=1\r\n[b]", "[a]\r\nx=1\r\n[b]\r\nkey=set\r\n"},
+        {"[b]", "[b]\r\nkey=set\r\n"},
+        {"[b]\r", "[b]\rkey=set\r\n"},
+        {"[b]\n", "[b]\nkey=set\r\n"},
+        {"[b]\r\nz=3", "[b]\r\nkey=set\r\nz=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Put("bare.ini", c.file);
+        {
+            TConfigFile config("bare.ini", kLocationBase, 1, kText, kAny);
+            ASSERT_EQ(config.FindSection("b"), 1);
+            config.SetValue("key", "set");
+            EXPECT_EQ(Value(config, "key"), "set");
+        }
+        EXPECT_EQ(Get("bare.ini"), c.after);
+    }
+}
+
 TEST_F(ConfigFileTest, RefusesLinesThatWouldNotReadBackAsWritten) {
     Put("edit.ini", "[A]\r\nx=1\r\n");
     const std::string before = Get("edit.ini");

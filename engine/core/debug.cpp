@@ -83,6 +83,7 @@ void Show(long x, long y, const char* text) {
 
 void SetDiagnosticsSwitch(bool on) {
     State().on = on;
+    host::SetDebugOutputShown(on);
 }
 bool GetDiagnosticsSwitch() {
     return State().on;

@@ -7,6 +7,8 @@ void DebugMessage(long x, long y, const char* format, ...) __attribute__((format
 void DebugPause();
 void SetDebugWindowSize(long width, long height);
 
-// The diagnostics switch: on when the program starts; the application's PreInit sets it.
+// The diagnostics switch: on when the program starts; the application's PreInit sets it. Setting
+// it also shows or hides the debugger output on standard error (host/debug.h), which stays hidden
+// until then.
 void SetDiagnosticsSwitch(bool on);
 bool GetDiagnosticsSwitch();

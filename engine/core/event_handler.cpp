@@ -16,7 +16,7 @@ namespace {
 
 TEventHandler* sWindowHandler = nullptr;
 
-// Key traces go to the debugger output whatever the diagnostics switch says.
+// Key traces go to the debug sink whatever the diagnostics switch says; it shows them only when asked.
 void Trace(const char* format, uintptr_t code) {
     char text[32];
     std::snprintf(text, sizeof text, format, int(code));

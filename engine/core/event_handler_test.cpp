@@ -3,6 +3,7 @@
 #include "engine/core/test_app.h"
 #include "engine/display/stage.h"
 #include "engine/display/window.h"
+#include "host/debug.h"
 #include "host/headless/headless_screen.h"
 #include "host/input.h"
 #include "host/window.h"
@@ -105,6 +106,23 @@ TEST_F(EventHandlerTest, KeysMakeDownCharacterUpAndAltMakesNone) {
     headless::ReleaseKey(host::kVK_LMENU);
     PumpMessages();
     EXPECT_TRUE(Seen().empty());
+}
+
+// Key traces go to the debug sink, where tests read them; a user's terminal sees them only when the
+// diagnostics switch is on.
+TEST_F(EventHandlerTest, KeyTracesReachTheTerminalOnlyWithDiagnosticsOn) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        SetDiagnosticsSwitch(on);
+        host::ClearDebugOutput();
+        ::testing::internal::CaptureStderr();
+        headless::PressKey('A');
+        headless::ReleaseKey('A');
+        PumpMessages();
+        const std::string terminal = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(host::DebugOutputText(), "KD+* 65\nCH+* 97\nKU+* 65\n");
+        EXPECT_EQ(terminal, on ? host::DebugOutputText() : "");
+    }
 }
 
 TEST_F(EventHandlerTest, WithoutAStageButtonsMakeNoEvents) {

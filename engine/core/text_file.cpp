@@ -229,7 +229,15 @@ int32_t TTextFile::InsertLine(const char* text) {
             return fLineCount;
     }
     Seek(at);
-    if (Write(text, (uint32_t)length) != length || Write("\r\n", 2) != 2)
+    // At the end of a last line that has no line end, the new line still starts a line of its own.
+    char last = '\n';
+    if (at == end && at > 0) {
+        Seek(at - 1);
+        if (Read(&last, 1) != 1)
+            return fLineCount;
+    }
+    if ((last != '\n' && last != '\r' && Write("\r\n", 2) != 2) || Write(text, (uint32_t)length) != length ||
+        Write("\r\n", 2) != 2)
         return fLineCount;
     return ++fLineCount;
 }

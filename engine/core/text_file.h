@@ -24,7 +24,8 @@ public:
     char* ReadLine() { return ReadLine(nullptr, 0); }
     // The same into dest, which holds destSize bytes (null dest: the line buffer).
     virtual char* ReadLine(char* dest, uint32_t destSize);
-    // Inserts text and CR LF at the current position; answers the new line counter.
+    // Inserts text and CR LF at the current position (after a line end first at the end of a last
+    // line that has none); answers the new line counter.
     virtual int32_t InsertLine(const char* text);
     virtual void ReplaceLine(const char* text);
     // Removes the line at the current position, its end included, however long it is.

@@ -9,8 +9,9 @@
 #include "engine/core/fourcc.h"
 #include "engine/display/dib_rle8.h"
 #include "engine/display/pixel.h"
+#include "host/byte_source.h"
+#include "host/picture_limits.h"
 #include "picturekit/gbuffer.h"
-#include "picturekit/source_bytes.h"
 
 void DibInfoHeader::Parse(const uint8_t* b) {
     host::MemoryBytes bytes({b, kSize});
@@ -18,17 +19,17 @@ void DibInfoHeader::Parse(const uint8_t* b) {
 }
 
 void DibInfoHeader::Store(uint8_t* b) const {
-    PutLE32(b, size);
-    PutLE32(b + 4, uint32_t(width));
-    PutLE32(b + 8, uint32_t(height));
-    PutLE16(b + 12, planes);
-    PutLE16(b + 14, bitCount);
-    PutLE32(b + 16, compression);
-    PutLE32(b + 20, imageSize);
-    PutLE32(b + 24, uint32_t(xPelsPerMeter));
-    PutLE32(b + 28, uint32_t(yPelsPerMeter));
-    PutLE32(b + 32, colorsUsed);
-    PutLE32(b + 36, colorsImportant);
+    host::PutLE32(b, size);
+    host::PutLE32(b + 4, uint32_t(width));
+    host::PutLE32(b + 8, uint32_t(height));
+    host::PutLE16(b + 12, planes);
+    host::PutLE16(b + 14, bitCount);
+    host::PutLE32(b + 16, compression);
+    host::PutLE32(b + 20, imageSize);
+    host::PutLE32(b + 24, uint32_t(xPelsPerMeter));
+    host::PutLE32(b + 28, uint32_t(yPelsPerMeter));
+    host::PutLE32(b + 32, colorsUsed);
+    host::PutLE32(b + 36, colorsImportant);
 }
 
 bool ConvertDibRow(int32_t b, int32_t s, const void* src, void* dst, int32_t width) {
@@ -61,7 +62,8 @@ int32_t ScreenBits() {
 
 // Width and height of a header within the picture limits.
 bool HeaderSizeWithin(const DibInfoHeader& h) {
-    return h.height != INT32_MIN && PictureSizeWithin(h.width, h.height < 0 ? -int64_t(h.height) : h.height);
+    return h.height != INT32_MIN &&
+           host::PictureSizeWithin(h.width, h.height < 0 ? -int64_t(h.height) : h.height);
 }
 
 int32_t Rows(const DibInfoHeader& h) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/pixel_test_support.h"
+#include "engine/display/sprite_test_support.h"
 #include "picturekit/image_writers.h"
 #include "picturekit/picture_files_test_support.h"
 #include "picturekit/source_set.h"
@@ -13,16 +14,7 @@ namespace {
 
 ByteVec InfoHeader(int32_t width, int32_t height, int bits, uint32_t compression = 0, uint32_t imageSize = 0,
                    uint32_t colours = 0) {
-    DibInfoHeader h;
-    h.width = width;
-    h.height = height;
-    h.bitCount = uint16_t(bits);
-    h.compression = compression;
-    h.imageSize = imageSize;
-    h.colorsUsed = colours;
-    ByteVec b(DibInfoHeader::kSize);
-    h.Store(b.data());
-    return b;
+    return spritetest::InfoHeader(width, height, bits, 1, imageSize, colours, compression);
 }
 
 // A bitmap file: a file header (whose magic is not checked), the info header, the colour table

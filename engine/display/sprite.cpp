@@ -10,8 +10,9 @@
 #include "engine/core/fourcc.h"
 #include "engine/display/palette.h"
 #include "engine/display/pixel.h"
+#include "host/byte_source.h"
+#include "host/picture_limits.h"
 #include "picturekit/planar_codec.h"
-#include "picturekit/source_bytes.h"
 
 // ---- TPath and TSequence
 
@@ -279,7 +280,7 @@ bool SpriteEx::ReadCountedPayload(const SpriteChunkHeader& header, const Counted
         DebugPrintf("%s", kind.unexpectedSize);
         return false;
     }
-    *count = GetLE32(payload->data());
+    *count = host::GetLE32(payload->data());
     if (kind.fixedBytes + kind.elementBytes * int64_t(*count) != int64_t(header.size)) {
         DebugPrintf("%s", kind.unexpectedSize);
         return false;
@@ -299,8 +300,8 @@ bool SpriteEx::ReadPath(const SpriteChunkHeader& header) {
     // The second word of the path block is not interpreted.
     std::vector<TPoint> points(count);
     for (uint32_t i = 0; i < count; ++i) {
-        points[i].x = int32_t(GetLE32(payload.data() + 8 + 8 * size_t(i)));
-        points[i].y = int32_t(GetLE32(payload.data() + 12 + 8 * size_t(i)));
+        points[i].x = int32_t(host::GetLE32(payload.data() + 8 + 8 * size_t(i)));
+        points[i].y = int32_t(host::GetLE32(payload.data() + 12 + 8 * size_t(i)));
     }
     auto* path = new TPath(0, int32_t(count), points.data());
     if (!path)
@@ -320,7 +321,7 @@ bool SpriteEx::ReadSequence(const SpriteChunkHeader& header) {
         return false;
     std::vector<int32_t> frames(count);
     for (uint32_t i = 0; i < count; ++i)
-        frames[i] = int32_t(GetLE32(payload.data() + 4 + 4 * size_t(i)));
+        frames[i] = int32_t(host::GetLE32(payload.data() + 4 + 4 * size_t(i)));
     auto* sequence = new TSequence(frames.data(), int32_t(count));
     if (!sequence)
         return false;

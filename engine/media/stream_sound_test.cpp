@@ -25,11 +25,9 @@ TWaveFormatEx Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
 
 TSndBlock* Block(const Bytes& bytes) {
     auto* block = new TSndBlock;
-    auto* data = static_cast<uint8_t*>(AllocateMemory((unsigned long)(bytes.size() ? bytes.size() : 1)));
-    if (bytes.empty()) {
-        FreeMemory(data);
+    if (bytes.empty())
         return block; // the end of the stream
-    }
+    auto* data = static_cast<uint8_t*>(AllocateMemory((unsigned long)bytes.size()));
     std::memcpy(data, bytes.data(), bytes.size());
     block->Set(data, int32_t(bytes.size()));
     return block;

@@ -53,8 +53,9 @@ TEST_F(StreamSoundThreadTest, ADeviceThreadHearsTheStreamWhole) {
     queue(9000);
     sound.Play(false, 0);
 
-    // The device thread never takes more than the writer has put in the ring, so it never
-    // underruns; everything else about its timing is left to chance.
+    // The device thread always leaves some of what the writer has put in the ring, so it never
+    // runs dry (a play cursor past the last byte written is an underrun, caught up by skipping);
+    // everything else about its timing is left to chance.
     std::atomic<uint64_t> written{sound.GetTotalWritten() / 2};
     std::atomic<bool> stop{false};
     std::vector<int16_t> heard;
@@ -63,7 +64,7 @@ TEST_F(StreamSoundThreadTest, ADeviceThreadHearsTheStreamWhole) {
         std::vector<int16_t> out(400);
         while (!stop) {
             const uint32_t n = 1 + r() % 400;
-            if (heard.size() + n <= written) {
+            if (heard.size() + n < written) {
                 host::audio::ProcessMixer().Mix(out.data(), n);
                 heard.insert(heard.end(), out.begin(), out.begin() + n);
             }

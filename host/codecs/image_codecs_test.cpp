@@ -398,6 +398,19 @@ TEST(ImageCodecs, WriteFuzzSeeds) {
     write("import_pict", "seed_vector.pict", MakePICTVectorOnly(16, 16));
     write("import_pict", "seed_quicktime.pict",
           MakePICTQuickTime(12, 10, MakeJPEG(8, 8, Pattern(8, 8, false), 70), 8, 8, 2, 1));
+    // The picture road's harness takes a screen byte (5: 16 bits, 5-6-5; 3: 32 bits), then the pick
+    // of a file name (0 .bmp, 1 .jpg, 2 .gif, 3 .tga, 4 .pic, 8 .xyz: found by content).
+    auto road = [&](const char* name, uint8_t screen, uint8_t pick, const Bytes& file) {
+        Bytes b{screen, pick};
+        b.insert(b.end(), file.begin(), file.end());
+        write("picture_road", name, b);
+    };
+    road("seed_bmp.bin", 5, 0, MakeBMP(9, 7, pixels, 24));
+    road("seed_jpeg.bin", 3, 1, MakeJPEG(9, 7, pixels, 90, TJSAMP_444));
+    road("seed_gif.bin", 5, 2, MakeGIF(gif));
+    road("seed_tga.bin", 3, 3, MakeTGA(9, 7, pixels, true, true));
+    road("seed_pict.bin", 5, 4, MakePICTDirect(9, 7, pixels));
+    road("seed_bmp_by_content.bin", 3, 8, MakeBMP(9, 7, pixels, 32, true));
 }
 
 } // namespace

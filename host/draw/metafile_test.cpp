@@ -246,9 +246,7 @@ TEST(MetafileTest, BadEnhancedMetafilesAreRefusedCleanly) {
 
 TEST(MetafileTest, TheCommittedSeedsPlay) {
     const char* root = std::getenv("CORVELLA_SOURCE_DIR");
-    if (!root) {
-        GTEST_SKIP() << "CORVELLA_SOURCE_DIR not set";
-    }
+    ASSERT_NE(root, nullptr) << "CORVELLA_SOURCE_DIR must name the source folder";
     const std::filesystem::path folder = std::filesystem::path(root) / "fuzz/corpus/metafile";
     int played = 0;
     for (const auto& [name, bytes] : Seeds()) {
@@ -265,6 +263,22 @@ TEST(MetafileTest, TheCommittedSeedsPlay) {
         ++played;
     }
     EXPECT_GT(played, 0);
+}
+
+// A polygon outlined with the widest pen far outside the picture: its sides are cut to one point
+// and draw nothing; the file then ends without its end record and is refused (a fuzzing find).
+TEST(MetafileTest, APolygonWhoseSidesAreCutToAPointDrawsNothing) {
+    const char* root = std::getenv("CORVELLA_SOURCE_DIR");
+    ASSERT_NE(root, nullptr) << "CORVELLA_SOURCE_DIR must name the source folder";
+    std::ifstream in(std::filesystem::path(root) / "fuzz/corpus/metafile/polygon_infinite_coordinate.emf",
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    TestCanvas t(64, 48);
+    const MetafileResult r = PlayEnhancedMetafile(t.context, bytes, {0, 0, 64, 48});
+    EXPECT_EQ(r.status, MetafileStatus::Damaged);
+    EXPECT_EQ(r.message, "the metafile ends without its end record");
+    EXPECT_EQ(t.Count(0x00FF00), 64 * 48);
 }
 
 // The player's fuzz seeds (`make seeds`).

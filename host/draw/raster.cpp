@@ -383,6 +383,10 @@ void RasterContext::WideSegment(RasterPoint from, RasterPoint to, const Paint& p
     const double x0 = double(Limit(from.x)), y0 = double(Limit(from.y));
     const double x1 = double(Limit(to.x)), y1 = double(Limit(to.y));
     const double length = std::hypot(x1 - x0, y1 - y0);
+    // Far ends cut to the same point leave no direction: a degenerate segment draws no band.
+    if (!(length > 0)) {
+        return;
+    }
     const double nx = -(y1 - y0) / length * double(w) / 2, ny = (x1 - x0) / length * double(w) / 2;
     const std::array<std::array<double, 2>, 4> quad{
         {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}};
@@ -436,6 +440,11 @@ void RasterContext::FillPolygonRows(std::span<const std::array<double, 2>> point
         for (uint32_t i = 0; i < count; ++i) {
             const auto& a = points[start + i];
             const auto& b = points[start + (i + 1) % count];
+            // A point that is not a number of pixels (an infinity, NaN) makes no edge.
+            if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(b[0]) ||
+                !std::isfinite(b[1])) {
+                continue;
+            }
             top = std::min(top, a[1]);
             bottom = std::max(bottom, a[1]);
             if (a[1] != b[1]) {

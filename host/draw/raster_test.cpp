@@ -99,6 +99,26 @@ TEST(RasterLineTest, AWidePenIsCentredOnTheLineWithRoundEnds) {
     EXPECT_EQ(d.Art(), t.Art());
 }
 
+// Ends so far out that both are cut to the same point make a segment of no length: it draws
+// nothing, at any pen width (a fuzzing find, kept in the corpus as polygon_infinite_coordinate.emf).
+TEST(RasterLineTest, ADegenerateWideSegmentDrawsNothing) {
+    const int32_t far = int32_t(1) << 30;
+    const RasterPoint cases[][2] = {
+        {{far, far}, {far + 7, far}},
+        {{-far, 2}, {-far - 9, 2}},
+        {{3, INT32_MAX}, {3, INT32_MAX - 1}},
+    };
+    for (const auto& c : cases) {
+        for (int32_t width : {2, 4096}) {
+            TestCanvas t(9, 5);
+            const std::string before = t.Art();
+            t.context.SetPen(Pen(kBlack, width));
+            t.context.Polyline(c);
+            EXPECT_EQ(t.Art(), before) << c[0].x << "," << c[0].y << " width " << width;
+        }
+    }
+}
+
 TEST(RasterRectangleTest, OutlinesTheBoxLessItsRightColumnAndBottomRow) {
     TestCanvas t(7, 6);
     t.context.SetPen(Pen(kBlack));

@@ -99,6 +99,17 @@ std::vector<std::string> ChosenPaths(GtkFileChooser* chooser) {
     return paths;
 }
 
+// Yes or No over the chooser.
+bool AskToReplace(GtkWidget* parent, const std::string& question) {
+    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(parent), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                            GTK_BUTTONS_YES_NO, "%s", question.c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
+    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    const int answer = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    return answer == GTK_RESPONSE_YES;
+}
+
 FileDialogResult RunFileChooser(const FileDialogOptions& options, bool save) {
     FileDialogResult result;
     if (!gtk::EnsureGtk()) {
@@ -117,7 +128,8 @@ FileDialogResult RunFileChooser(const FileDialogOptions& options, bool save) {
     if (!options.startFolder.empty())
         gtk_file_chooser_set_current_folder(chooser, options.startFolder.c_str());
     if (save) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, options.overwritePrompt);
+        // Asked below, about the name with its default extension: the chooser looks at the typed one.
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
         gtk_file_chooser_set_current_name(chooser, options.initialName.c_str());
     } else {
         gtk_file_chooser_set_select_multiple(chooser, options.allowMultiple);
@@ -157,6 +169,13 @@ FileDialogResult RunFileChooser(const FileDialogOptions& options, bool save) {
     }
 
     int response = dialog.Run();
+    while (save && response == GTK_RESPONSE_ACCEPT) {
+        const std::vector<std::string> chosen = ChosenPaths(chooser);
+        const std::string question = chosen.empty() ? "" : ReplaceQuestion(options, chosen[0]);
+        if (question.empty() || AskToReplace(dialog.widget(), question))
+            break;
+        response = dialog.Run(); // No: back to the chooser
+    }
     // The context dies before the widget: nothing may call back into it while it is destroyed.
     g_signal_handlers_disconnect_by_data(chooser, &context);
     if (context.extraButton)

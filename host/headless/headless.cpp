@@ -105,6 +105,7 @@ void Reset() {
     input::ResetInput();
     for (DebugWindow* w : DebugWindows())
         DestroyDebugWindow(w);
+    ClearDebugOutput();
     ResetMessageBoxes();
     SetExitHandler(nullptr);
     for (int c = 0; c < int(Component::kCount); ++c) {

@@ -109,7 +109,13 @@ FileDialogResult RunFileDialog(const FileDialogOptions& options, bool save) {
         std::vector<std::string> paths = script.paths;
         if (save && paths.empty() && !name.empty())
             paths.push_back(JoinPath(options.startFolder, name));
-        SetChosenPaths(result, std::move(paths), options, save);
+        const std::string question = save && !paths.empty() ? ReplaceQuestion(options, paths[0]) : "";
+        if (!question.empty())
+            call.replaceQuestions.push_back(question);
+        if (!question.empty() && !script.replace)
+            result.outcome = DialogOutcome::kCancelled;
+        else
+            SetChosenPaths(result, std::move(paths), options, save);
     } else {
         result.outcome =
             script.outcome == DialogOutcome::kClosedByExtra ? DialogOutcome::kCancelled : script.outcome;

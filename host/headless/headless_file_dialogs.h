@@ -30,6 +30,9 @@ struct FileDialogScript {
     // Confirmed: the chosen paths. An empty list on a save dialog takes the start folder and the
     // name field ("folder/name"), with the default extension added like the desktop does.
     std::vector<std::string> paths;
+    // The answer to the question before a save replaces a file: No returns to the dialog, which the
+    // script then ends cancelled.
+    bool replace = true;
 };
 
 struct PreviewCall {
@@ -55,6 +58,7 @@ struct FileDialogCall {
     std::vector<PreviewCall> previews;
     std::vector<TypeChangeCall> typeChanges;
     int extraPresses = 0;
+    std::vector<std::string> replaceQuestions; // asked before a save replaced a file
     FileDialogResult result;
 };
 

@@ -1,4 +1,8 @@
 #include "host/headless/headless_file_dialogs.h"
+#include "host/scratch_folder_test_support.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,47 @@ TEST_F(HeadlessFileDialogs, SaveAddsTheDefaultExtensionToATypedName) {
     host::headless::ScriptFileDialog(script);
     EXPECT_EQ(host::ShowSaveDialog(PictureSave()).paths, std::vector<std::string>{"/scrap/face.jpg"});
     EXPECT_EQ(host::ShowSaveDialog(PictureSave()).paths, std::vector<std::string>{"/elsewhere/face.BMP"});
+}
+
+// "face" saved as JPEG becomes "face.jpg": when that file is there the question is asked about it,
+// not about the typed name, and No keeps it.
+TEST_F(HeadlessFileDialogs, ReplacingTheFileWithTheAddedExtensionIsAskedFirst) {
+    const std::filesystem::path folder = host::testing::MakeScratchFolder("corvella-save");
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder / "face.jpg") << "old";
+    std::ofstream(folder / "face") << "not the one saved";
+    const std::string question = "A file named \"face.jpg\" already exists. Do you want to replace it?";
+    const struct {
+        const char* typed;
+        bool prompt, replace;
+        DialogOutcome outcome;
+        bool asked;
+    } cases[] = {
+        {"face", true, false, DialogOutcome::kCancelled, true},
+        {"face", true, true, DialogOutcome::kConfirmed, true},
+        {"face.jpg", true, true, DialogOutcome::kConfirmed, true},
+        {"face", false, false, DialogOutcome::kConfirmed, false}, // the caller asks for no prompt
+        {"new", true, false, DialogOutcome::kConfirmed, false},   // nothing to replace
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.replace ? " yes" : " no"));
+        host::headless::ResetFileDialogs();
+        FileDialogScript script;
+        script.actions = {{FileDialogAction::kTypeName, c.typed, 0}};
+        script.outcome = DialogOutcome::kConfirmed;
+        script.replace = c.replace;
+        host::headless::ScriptFileDialog(script);
+        host::FileDialogOptions options = PictureSave();
+        options.startFolder = folder.string();
+        options.overwritePrompt = c.prompt;
+        const host::FileDialogResult result = host::ShowSaveDialog(options);
+        EXPECT_EQ(result.outcome, c.outcome);
+        const auto& asked = host::headless::FileDialogCalls()[0].replaceQuestions;
+        EXPECT_EQ(asked, c.asked ? std::vector<std::string>{question} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(host::headless::FileDialogCalls()[0].result.paths,
+              std::vector<std::string>{(folder / "new.jpg").string()});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(HeadlessFileDialogs, ConfirmingWithNothingChosenFails) {

@@ -347,6 +347,12 @@ Window* CreateWindow(const char* title, WindowProc proc, int width, int height) 
 
 bool PeekMessage(Message& out, bool remove) {
     Pump();
+    if (backend::TakeMessage(out, remove))
+        return true;
+    // An empty queue waits for the next event instead of spinning, a millisecond at most, so every
+    // idle pass that a timer, a movie frame, a key repeat or a sound refill needs still comes on time.
+    if (State().open && SDL_WaitEventTimeout(nullptr, 1))
+        Pump();
     return backend::TakeMessage(out, remove);
 }
 

@@ -1,6 +1,7 @@
 // The catalogs: hats, glasses, jewelry, hair styles, eye shadows, blushes, lipsticks and the
 // fashion scenes, each an index file with a thumbnail, a nameplate and (for things worn) a picture
 // drawn for the 264 x 314 face.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -265,11 +266,11 @@ void MakeGlasses(FileSet& set) {
 }
 
 void MakeJewelry(FileSet& set) {
-    // Earrings: 200 x 70 at (32, 165), lobes at (12, 20) and (188, 20). Necklaces: 170 x 60 at (47, 262).
+    // Earrings: 200 x 70 at (32, 165), lobes at (16, 20) and (184, 20). Necklaces: 170 x 60 at (47, 262).
     auto earrings = [](const std::function<void(Image&, double, uint32_t)>& one) {
         return [one](Image& img, uint32_t c) {
-            one(img, 12, c);
-            one(img, 188, c);
+            one(img, 16, c);
+            one(img, 184, c);
         };
     };
     const uint32_t gold = Rgb(0xE0B030);
@@ -349,8 +350,20 @@ void MakeJewelry(FileSet& set) {
          }},
     };
     for (Worn& w : items) {
-        if (w.h == 70) { // earrings: the left one
-            w.cropX = 0, w.cropY = 4, w.cropW = 40, w.cropH = 66;
+        if (w.h == 70) { // earrings: the left one, closely
+            Image pic(w.w, w.h);
+            w.draw(pic, w.colour);
+            int32_t x0 = 40, y0 = 70, x1 = 0, y1 = 0;
+            for (int32_t y = 0; y < 70; ++y)
+                for (int32_t x = 0; x < 40; ++x)
+                    if (AlphaOf(pic.At(x, y))) {
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1),
+                        y1 = std::max(y1, y + 1);
+                    }
+            const int32_t cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+            const int32_t half = std::max({(x1 - x0) / 2, (y1 - y0) * 64 / 51 / 2, 10}) + 4;
+            w.cropX = cx - half, w.cropY = cy - half * 51 / 64, w.cropW = 2 * half,
+            w.cropH = 2 * half * 51 / 64;
         } else if (w.y == 10) { // the tiara
             w.cropX = 0, w.cropY = 0, w.cropW = 170, w.cropH = 50;
         } else { // necklaces

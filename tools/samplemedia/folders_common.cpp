@@ -208,7 +208,7 @@ void MakeCredits(FileSet& set) {
                                 title ? p.accent : p.ink);
             y += title ? 40 : 24;
         }
-        char name[32];
+        char name[64];
         std::snprintf(name, sizeof name, "credits%02zu.plr", i + 1);
         set.Opaque(name, img);
     }
@@ -226,7 +226,7 @@ void MakeCDAudio(FileSet& set) {
     // Track 1 is the disc's data track: no file.
     for (int track = 2; track <= 6; ++track) {
         std::vector<float> samples = sound::Tune(track - 2);
-        char name[40];
+        char name[64];
         if (track == 4) { // one track of the disc is FLAC, the others WAVE
             std::snprintf(name, sizeof name, "CDAudio/track%02d.flac", track);
             std::string error;

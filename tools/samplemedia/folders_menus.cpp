@@ -63,7 +63,7 @@ void MakeMainMenu(FileSet& set) {
     bg.DrawText(352, 18, "Corvella", Serif(54, true), 0x50000000);
     bg.DrawText(350, 16, "Corvella", Serif(54, true), p.accent);
     bg.DrawText(356, 86, "Choose where to go", Sans(15, true), Rgb(0xFFFFFF));
-    face::DrawWithHair(bg, 420, 140, 0.55, Rgb(0xF1C7A4), Rgb(0xE0B860));
+    face::DrawWithHair(bg, 480, 140, 0.55, Rgb(0xF1C7A4), Rgb(0xE0B860));
     Well(bg, 108, 5, 176, 112, p);                                          // the idle movie
     Well(bg, 0, 256, 160, 120, p);                                          // the introduction movie
     bg.FillShape(RoundRect(70, 386, 570, 92, 18), WithAlpha(p.plate, 120)); // behind the buttons
@@ -113,10 +113,10 @@ void MakeSettings(FileSet& set) {
     panel.DrawText(22, 14, "Settings", Serif(24, true), p.accent);
     Label(panel, 25, 42, "CD tracks", p, 12);
     Well(panel, 25, 61, 123, 174, p);
-    Label(panel, 212, 88, "Music", p, 12);
-    Label(panel, 318, 88, "Sound", p, 12);
+    panel.DrawTextCentred(239, 96, "Music", Sans(12, true), p.accent);
+    panel.DrawTextCentred(345, 96, "Sound", Sans(12, true), p.accent);
     panel.DrawText(210, 232, "louder at the top", Sans(10), p.ink);
-    Label(panel, 405, 88, "Movies", p, 12);
+    panel.DrawTextCentred(445, 96, "Movies", Sans(12, true), p.accent);
     set.Alpha("settings.plr", panel);
 
     // Gutters: 01 the track list's, 02 music, 03 sound (all vertical).
@@ -124,8 +124,8 @@ void MakeSettings(FileSet& set) {
     set.Keyed("gutter_02.plr", Track(20, 120, p));
     set.Keyed("gutter_03.plr", Track(20, 120, p));
     AddThumb(set, "slider_01", 12, 18, p);
-    AddThumb(set, "slider_02", 26, 16, p);
-    AddThumb(set, "slider_03", 26, 16, p);
+    AddThumb(set, "slider_02", 20, 14, p); // thumbs as wide as their gutters: the slider is its track's size
+    AddThumb(set, "slider_03", 20, 14, p);
     set.Keyed("movies_on.plr", Button(80, 40, "Movies on", p, Look::kUp));
     set.Keyed("movies_off.plr", Button(80, 40, "Movies off", p, Look::kDown));
 

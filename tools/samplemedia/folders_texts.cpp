@@ -355,11 +355,16 @@ Image TipPage(const Palette& p, const Topic& topic, int t, int page, int pages) 
                       WithAlpha(Hsl(rnd.Range(0, 360), 0.6, 0.7), 160));
     face::DrawWithHair(img, cx - 132 * 0.35, cy - 150 * 0.35 - 6, 0.35, Rgb(0xF1C7A4),
                        Hsl(t * 47, 0.5, 0.35));
-    double y = 248;
+    double y = 250;
     for (const std::string& line : WrapText(topic.pages[size_t(page - 1)], Sans(16), 330)) {
         img.DrawTextCentred(188, y, line, Sans(16), p.ink);
         y += 24;
     }
+    // A footer with the page's place in its topic: one dot per page, this one filled.
+    img.FillRect(0, 352, 376, 34, Shade(c, 0.75));
+    const double gap = std::min(22.0, 300.0 / pages), x0 = 188 - gap * (pages - 1) / 2;
+    for (int k = 0; k < pages; ++k)
+        img.FillShape(Circle(x0 + k * gap, 369, k + 1 == page ? 6 : 4), k + 1 == page ? c : Shade(c, 0.45));
     return img;
 }
 

@@ -17,7 +17,12 @@ uint32_t Channel(uint32_t c, int shift) {
 }
 
 int32_t Clamp255(double v) {
-    return int32_t(std::clamp(std::lround(v), 0L, 255L));
+    return v <= 0 ? 0 : v >= 255 ? 255 : int32_t(v + 0.5);
+}
+
+// The length of a vector; std::hypot's care for overflow costs more than all the drawing here.
+inline double Length(double x, double y) {
+    return std::sqrt(x * x + y * y);
 }
 
 // Smooth text is drawn from a rendering this many times larger.
@@ -56,8 +61,7 @@ uint32_t Shade(uint32_t c, double amount) {
 }
 
 Distance Circle(double cx, double cy, double r) {
-    return {[=](double x, double y) { return std::hypot(x - cx, y - cy) - r; }, cx - r, cy - r, cx + r,
-            cy + r};
+    return {[=](double x, double y) { return Length(x - cx, y - cy) - r; }, cx - r, cy - r, cx + r, cy + r};
 }
 
 Distance Ellipse(double cx, double cy, double rx, double ry) {
@@ -65,11 +69,11 @@ Distance Ellipse(double cx, double cy, double rx, double ry) {
     const double m = std::min(rx, ry);
     return {[=](double x, double y) {
                 const double nx = (x - cx) / rx, ny = (y - cy) / ry;
-                const double k = std::hypot(nx, ny);
+                const double k = Length(nx, ny);
                 if (k == 0)
                     return -m;
                 const double gx = nx / rx, gy = ny / ry; // gradient of the normalised radius
-                return (k - 1) * k / std::hypot(gx, gy);
+                return (k - 1) * k / Length(gx, gy);
             },
             cx - rx, cy - ry, cx + rx, cy + ry};
 }
@@ -79,7 +83,7 @@ Distance RoundRect(double x, double y, double w, double h, double radius) {
     const double cx = x + w / 2, cy = y + h / 2, hx = w / 2 - radius, hy = h / 2 - radius;
     return {[=](double px, double py) {
                 const double qx = std::fabs(px - cx) - hx, qy = std::fabs(py - cy) - hy;
-                const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+                const double outside = Length(std::max(qx, 0.0), std::max(qy, 0.0));
                 return outside + std::min(std::max(qx, qy), 0.0) - radius;
             },
             x, y, x + w, y + h};
@@ -87,8 +91,8 @@ Distance RoundRect(double x, double y, double w, double h, double radius) {
 
 Distance Ring(double cx, double cy, double r, double thickness) {
     const double half = thickness / 2;
-    return {[=](double x, double y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - half; },
-            cx - r - half, cy - r - half, cx + r + half, cy + r + half};
+    return {[=](double x, double y) { return std::fabs(Length(x - cx, y - cy) - r) - half; }, cx - r - half,
+            cy - r - half, cx + r + half, cy + r + half};
 }
 
 Distance Capsule(double x0, double y0, double x1, double y1, double halfWidth) {
@@ -97,7 +101,7 @@ Distance Capsule(double x0, double y0, double x1, double y1, double halfWidth) {
                 const double len2 = dx * dx + dy * dy;
                 double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
                 t = std::clamp(t, 0.0, 1.0);
-                return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy)) - halfWidth;
+                return Length(px - (x0 + t * dx), py - (y0 + t * dy)) - halfWidth;
             },
             std::min(x0, x1) - halfWidth, std::min(y0, y1) - halfWidth, std::max(x0, x1) + halfWidth,
             std::max(y0, y1) + halfWidth};
@@ -121,7 +125,7 @@ Distance Polygon(std::vector<double> pts) {
                     const double len2 = dx * dx + dy * dy;
                     double t = len2 > 0 ? ((px - xi) * dx + (py - yi) * dy) / len2 : 0;
                     t = std::clamp(t, 0.0, 1.0);
-                    best = std::min(best, std::hypot(px - (xi + t * dx), py - (yi + t * dy)));
+                    best = std::min(best, Length(px - (xi + t * dx), py - (yi + t * dy)));
                     if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
                         inside = !inside;
                 }
@@ -158,6 +162,10 @@ void Image::Blend(int32_t x, int32_t y, uint32_t c, double coverage) {
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight || coverage <= 0)
         return;
     uint32_t& d = fPixels[size_t(y) * size_t(fWidth) + size_t(x)];
+    if (coverage >= 1.0 && AlphaOf(c) == 255) {
+        d = c;
+        return;
+    }
     const double as = AlphaOf(c) / 255.0 * std::min(coverage, 1.0);
     if (as <= 0)
         return;

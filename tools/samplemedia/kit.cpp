@@ -37,8 +37,9 @@ const Palette kSplash{Rgb(0x2B1B4F), Rgb(0x7A3E8E), Rgb(0xB04A8C), Rgb(0xFFFFFF)
                       Rgb(0xFFD36E), Rgb(0xFFFFFF), Rgb(0x3A2466)};
 const Palette kMain{Rgb(0x45206B), Rgb(0xE07AA8), Rgb(0xC2467E), Rgb(0xFFFFFF),
                     Rgb(0xFFE08A), Rgb(0xFFFFFF), Rgb(0x5A2C80)};
-const Palette kSettings{Rgb(0x30406E), Rgb(0x5C78B0), Rgb(0x4A6FC0), Rgb(0xFFFFFF),
-                        Rgb(0xFFE8A0), Rgb(0xFFFFFF), Rgb(0x223258)};
+const Palette kSettings{
+    Rgb(0x30406E), Rgb(0x5C78B0), Rgb(0x4A6FC0), Rgb(0xFFFFFF),
+    Rgb(0xFFE8A0), Rgb(0xFFFFFF), Rgb(0xE6ECF8)}; // a light well: the track rows are black letters
 const Palette kBeauty{Rgb(0xFBE3EC), Rgb(0xF2A7C3), Rgb(0xD64C86), Rgb(0xFFFFFF),
                       Rgb(0x9C2560), Rgb(0x5A1838), Rgb(0xFFF4F8)};
 const Palette kPosition{Rgb(0xE8F1FB), Rgb(0xB6CEEA), Rgb(0x3C78C8), Rgb(0xFFFFFF),

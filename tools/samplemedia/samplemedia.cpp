@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <unistd.h>
 
 #include "tools/samplemedia/folders.h"
 
@@ -101,16 +102,31 @@ bool WriteSet(const std::string& programFolder, const FileSet& set, std::string*
             continue;
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
-        // Written beside the target and renamed over it, so a broken run leaves no half file.
-        const fs::path temporary = path.string() + ".part";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            if (!out) {
-                if (error)
-                    *error = "cannot write " + path.string();
-                return false;
+        // Written beside the target under a name of its own and renamed over it, so a broken run
+        // leaves no half file and two runs at once do not write into each other's file.
+        std::string temporary = path.string() + ".XXXXXX";
+        const int fd = mkstemp(temporary.data());
+        bool written = fd >= 0;
+        if (written) {
+            size_t done = 0;
+            while (written && done < bytes.size()) {
+                const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+                written = n > 0;
+                done += written ? size_t(n) : 0;
             }
+            written = close(fd) == 0 && written;
+            // mkstemp makes the file readable by its owner only; media files are for everyone.
+            fs::permissions(temporary,
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read,
+                            ec);
+        }
+        if (!written) {
+            if (fd >= 0)
+                fs::remove(temporary, ec);
+            if (error)
+                *error = "cannot write " + path.string();
+            return false;
         }
         fs::rename(temporary, path, ec);
         if (ec) {

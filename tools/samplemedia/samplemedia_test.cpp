@@ -48,23 +48,29 @@ std::string ReadText(const fs::path& p) {
 std::map<std::string, Bytes> Tree(const std::string& root) {
     std::map<std::string, Bytes> files;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && e.path().filename() != "made-by")
             files[fs::relative(e.path(), root).generic_string()] = ReadAll(e.path());
     return files;
 }
 
-// The whole set, written once for the tests that read it.
+// The whole set, written once for the tests that read it. Each test runs in a process of its own,
+// so the set is kept beside the test program and made again only when the program changes.
 class SampleSet : public ::testing::Environment {
 public:
     static const std::string& Root() { return sRoot; }
     void SetUp() override {
-        sRoot = MakeScratch("samplemedia");
+        std::error_code ec;
+        const fs::path self = fs::canonical("/proc/self/exe", ec);
+        ASSERT_FALSE(ec) << ec.message();
+        sRoot = (self.parent_path() / "samplemedia_test_set").string();
+        const std::string identity = std::to_string(fs::file_size(self, ec)) + " " +
+                                     std::to_string(fs::last_write_time(self, ec).time_since_epoch().count());
+        const fs::path stamp = fs::path(sRoot) / "made-by";
+        if (fs::exists(stamp) && ReadText(stamp) == identity)
+            return;
         std::string error;
         ASSERT_TRUE(samplemedia::WriteAll(sRoot, &error)) << error;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(sRoot, ec);
+        std::ofstream(stamp, std::ios::trunc) << identity;
     }
 
 private:
@@ -145,7 +151,7 @@ void AddButtons(std::vector<std::string>& names, const std::string& folder,
 std::vector<std::string> Topics() {
     std::vector<std::string> t;
     for (int i = 1; i <= 11; ++i) {
-        char s[16];
+        char s[32];
         std::snprintf(s, sizeof s, "topic%02d", i);
         t.push_back(s);
     }
@@ -683,6 +689,10 @@ TEST(SampleMediaWriting, TwoRunsGiveIdenticalTrees) {
         auto it = b.find(name);
         ASSERT_NE(it, b.end()) << name;
         EXPECT_TRUE(it->second == bytes) << name;
+        // No file names the folder it was written into.
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find(SampleSet::Root()), std::string::npos) << name;
+        EXPECT_EQ(text.find(other), std::string::npos) << name;
     }
     fs::remove_all(other);
 }
