@@ -1,5 +1,6 @@
 #include "app/glimora_app.h"
 
+#include "app/extras/prefs_scene.h"
 #include "app/face_document.h"
 #include "app/head_menu.h"
 #include "app/preload_scene.h"
@@ -136,7 +137,7 @@ void GlimoraApp::CreateScenes() {
     // One line per scene, in table order; each stand-in gives way to its scene.
     splashScene = new GMStandInScene(k_Autoplay, "Splash");
     mainMenu = new GMStandInScene(0, "Main menu");
-    prefsScene = new GMStandInScene(0, "Settings");
+    prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
     bodyMenu = new GMStandInScene(0, "Fashion menu");
     scrapbook = new GMStandInScene(0, "Scrapbook");
