@@ -35,6 +35,7 @@ public:
     long CheckConfig() override { return 1; }
     void Idle() override;
     void Exit() override;
+    void SaveBeforeFatal() override;
 
     // To the end of the engine's scene list: drawn last, offered events first.
     void RaiseScene(TScene* scene);
@@ -63,7 +64,7 @@ public:
     GMScene* defineLipsScene = nullptr;
     GMPreloadScene* preloadScene = nullptr;
     GMScene* itemFeatureScene = nullptr;
-    // Both stay null until their classes arrive; every use allows that.
+    // Null when not made (tests, a failed start); every use allows that.
     GMCDPlayer* cdPlayer = nullptr;
     // Constructed in this order, so the sources, writers and tools exist before any hook runs.
     GMSourceSet sourceSet;
