@@ -3,6 +3,7 @@
 #include "app/dialog_helpers.h"
 #include "app/extras/cd_player.h"
 #include "app/extras/preferences.h"
+#include "app/extras/prefs_scene.h"
 #include "app/face_document.h"
 #include "app/head_menu.h"
 #include "app/preload_scene.h"
@@ -143,7 +144,7 @@ void GlimoraApp::CreateScenes() {
     // One line per scene, in table order; each stand-in gives way to its scene.
     splashScene = new GMStandInScene(k_Autoplay, "Splash");
     mainMenu = new GMStandInScene(0, "Main menu");
-    prefsScene = new GMStandInScene(0, "Settings");
+    prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
     bodyMenu = new GMStandInScene(0, "Fashion menu");
     scrapbook = new GMStandInScene(0, "Scrapbook");

@@ -13,6 +13,7 @@
 class GMBrushSet;
 class GMCDPlayer;
 class GMPreloadScene;
+class GMPrefsScene;
 class GMScene;
 class PreferencesFile;
 class TScene;
@@ -51,7 +52,7 @@ public:
     // arrives; its type then becomes that scene's class.
     GMScene* splashScene = nullptr;
     GMScene* mainMenu = nullptr;
-    GMScene* prefsScene = nullptr;
+    GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
     GMScene* bodyMenu = nullptr;
     GMScene* scrapbook = nullptr;

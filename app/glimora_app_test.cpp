@@ -1,3 +1,4 @@
+#include "app/extras/prefs_scene.h"
 #include "app/glimora_app.h"
 
 #include "app/extras/cd_audio.h"
