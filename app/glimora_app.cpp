@@ -1,12 +1,15 @@
 #include "app/glimora_app.h"
 
 #include "app/dialog_helpers.h"
+#include "app/extras/about_scene.h"
 #include "app/extras/cd_player.h"
 #include "app/extras/preferences.h"
 #include "app/extras/prefs_scene.h"
 #include "app/face_document.h"
 #include "app/head_menu.h"
+#include "app/main_menu.h"
 #include "app/preload_scene.h"
+#include "app/splash_scene.h"
 #include "app/standin_scene.h"
 #include "engine/core/config_file.h"
 #include "engine/core/debug.h"
@@ -142,15 +145,15 @@ long GlimoraApp::PreInit() {
 
 void GlimoraApp::CreateScenes() {
     // One line per scene, in table order; each stand-in gives way to its scene.
-    splashScene = new GMStandInScene(k_Autoplay, "Splash");
-    mainMenu = new GMStandInScene(0, "Main menu");
+    splashScene = new GMSplashScene;
+    mainMenu = new GMMainMenu;
     prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
     bodyMenu = new GMStandInScene(0, "Fashion menu");
     scrapbook = new GMStandInScene(0, "Scrapbook");
     tipsScene = new GMStandInScene(0, "Tips");
     quizScene = new GMStandInScene(0, "Quizzes");
-    aboutScene = new GMStandInScene(0, "Credits");
+    aboutScene = new GMAboutScene;
     positionFaceScene = new GMStandInScene(0, "Position face");
     defineFaceScene = new GMStandInScene(0, "Define face");
     maskNeckScene = new GMStandInScene(0, "Mask neck");

@@ -3,6 +3,9 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/extras/about_scene.h"
+#include "app/main_menu.h"
+#include "app/splash_scene.h"
 #include "engine/core/application.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/source_set.h"
@@ -50,15 +53,15 @@ public:
 
     // The scene table, in creation order. A field holds the stand-in scene until its scene
     // arrives; its type then becomes that scene's class.
-    GMScene* splashScene = nullptr;
-    GMScene* mainMenu = nullptr;
+    GMSplashScene* splashScene = nullptr;
+    GMMainMenu* mainMenu = nullptr;
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
     GMScene* bodyMenu = nullptr;
     GMScene* scrapbook = nullptr;
     GMScene* tipsScene = nullptr;
     GMScene* quizScene = nullptr;
-    GMScene* aboutScene = nullptr;
+    GMAboutScene* aboutScene = nullptr;
     GMScene* positionFaceScene = nullptr;
     GMScene* defineFaceScene = nullptr;
     GMScene* maskNeckScene = nullptr;
