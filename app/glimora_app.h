@@ -3,6 +3,7 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/feature_scene.h"
 #include "engine/core/application.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/source_set.h"
@@ -62,7 +63,7 @@ public:
     GMScene* maskNeckScene = nullptr;
     GMScene* defineLipsScene = nullptr;
     GMPreloadScene* preloadScene = nullptr;
-    GMScene* itemFeatureScene = nullptr;
+    GMItemFeatureScene* itemFeatureScene = nullptr;
     // Both stay null until their classes arrive; every use allows that.
     GMCDPlayer* cdPlayer = nullptr;
     // Constructed in this order, so the sources, writers and tools exist before any hook runs.
