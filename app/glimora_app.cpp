@@ -159,7 +159,7 @@ void GlimoraApp::CreateScenes() {
     maskNeckScene = new GMStandInScene(0, "Mask neck");
     defineLipsScene = new GMStandInScene(0, "Define lips");
     preloadScene = new GMPreloadScene(0);
-    itemFeatureScene = new GMStandInScene(0, "Item feature");
+    itemFeatureScene = new GMItemFeatureScene(0);
 }
 
 long GlimoraApp::PostInit() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/extras/about_scene.h"
+#include "app/feature_scene.h"
 #include "app/main_menu.h"
 #include "app/splash_scene.h"
 #include "engine/core/application.h"
@@ -67,7 +68,7 @@ public:
     GMScene* maskNeckScene = nullptr;
     GMScene* defineLipsScene = nullptr;
     GMPreloadScene* preloadScene = nullptr;
-    GMScene* itemFeatureScene = nullptr;
+    GMItemFeatureScene* itemFeatureScene = nullptr;
     // Null when not made (tests, a failed start); every use allows that.
     GMCDPlayer* cdPlayer = nullptr;
     // Constructed in this order, so the sources, writers and tools exist before any hook runs.
