@@ -3,6 +3,10 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/define_face_scene.h"
+#include "app/define_lips_scene.h"
+#include "app/mask_neck_scene.h"
+#include "app/position_face_scene.h"
 #include "engine/core/application.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/source_set.h"
@@ -57,10 +61,10 @@ public:
     GMScene* tipsScene = nullptr;
     GMScene* quizScene = nullptr;
     GMScene* aboutScene = nullptr;
-    GMScene* positionFaceScene = nullptr;
-    GMScene* defineFaceScene = nullptr;
-    GMScene* maskNeckScene = nullptr;
-    GMScene* defineLipsScene = nullptr;
+    GMPositionFaceScene* positionFaceScene = nullptr;
+    GMDefineFaceScene* defineFaceScene = nullptr;
+    GMMaskNeckScene* maskNeckScene = nullptr;
+    GMDefineLipsScene* defineLipsScene = nullptr;
     GMPreloadScene* preloadScene = nullptr;
     GMScene* itemFeatureScene = nullptr;
     // Both stay null until their classes arrive; every use allows that.
