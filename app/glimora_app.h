@@ -3,9 +3,13 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/define_face_scene.h"
+#include "app/define_lips_scene.h"
 #include "app/extras/about_scene.h"
 #include "app/feature_scene.h"
 #include "app/main_menu.h"
+#include "app/mask_neck_scene.h"
+#include "app/position_face_scene.h"
 #include "app/splash_scene.h"
 #include "engine/core/application.h"
 #include "picturekit/export_formats.h"
@@ -63,10 +67,10 @@ public:
     GMScene* tipsScene = nullptr;
     GMScene* quizScene = nullptr;
     GMAboutScene* aboutScene = nullptr;
-    GMScene* positionFaceScene = nullptr;
-    GMScene* defineFaceScene = nullptr;
-    GMScene* maskNeckScene = nullptr;
-    GMScene* defineLipsScene = nullptr;
+    GMPositionFaceScene* positionFaceScene = nullptr;
+    GMDefineFaceScene* defineFaceScene = nullptr;
+    GMMaskNeckScene* maskNeckScene = nullptr;
+    GMDefineLipsScene* defineLipsScene = nullptr;
     GMPreloadScene* preloadScene = nullptr;
     GMItemFeatureScene* itemFeatureScene = nullptr;
     // Null when not made (tests, a failed start); every use allows that.
