@@ -149,7 +149,7 @@ void GlimoraApp::CreateScenes() {
     mainMenu = new GMMainMenu;
     prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
-    bodyMenu = new GMStandInScene(0, "Fashion menu");
+    bodyMenu = new GMBodyMenu(0);
     scrapbook = new GMStandInScene(0, "Scrapbook");
     tipsScene = new GMStandInScene(0, "Tips");
     quizScene = new GMStandInScene(0, "Quizzes");

@@ -3,6 +3,7 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/body_menu.h"
 #include "app/define_face_scene.h"
 #include "app/define_lips_scene.h"
 #include "app/extras/about_scene.h"
@@ -62,7 +63,7 @@ public:
     GMMainMenu* mainMenu = nullptr;
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
-    GMScene* bodyMenu = nullptr;
+    GMBodyMenu* bodyMenu = nullptr;
     GMScene* scrapbook = nullptr;
     GMScene* tipsScene = nullptr;
     GMScene* quizScene = nullptr;
