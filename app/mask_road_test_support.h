@@ -28,6 +28,7 @@
 #include "host/headless/headless.h"
 #include "host/headless/headless_dialogs.h"
 #include "picturekit/brush_set.h"
+#include "picturekit/effect_layers.h"
 #include "picturekit/layer.h"
 #include "picturekit/mutable_picture.h"
 #include "picturekit/test_pixels.h"
@@ -116,6 +117,10 @@ protected:
         TPoint p{0, 0};
         Layer(id)->GetPosition(p);
         return p;
+    }
+    double LipZoom() const {
+        auto* lips = dynamic_cast<SizeLayer*>(Layer(kFaceLipAreaLayer));
+        return lips ? lips->GetZoom() : -1;
     }
     bool Shown(long id) const { return Layer(id) && Layer(id)->IsVisible(); }
     static bool Playing(TScene* scene) { return (scene->GetState() & kScenePlaying) != 0; }
