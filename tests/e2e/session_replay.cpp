@@ -56,9 +56,9 @@ void ReplayApp::Pass() {
 
 const std::vector<std::string>& SceneFields() {
     static const std::vector<std::string> fields = {
-        "splashScene",    "mainMenu",          "prefsScene",      "headMenu",      "bodyMenu",
-        "scrapbook",      "tipsScene",         "quizScene",       "aboutScene",    "positionFaceScene",
-        "defineFaceScene", "maskNeckScene",    "defineLipsScene", "preloadScene", "itemFeatureScene"};
+        "splashScene",     "mainMenu",      "prefsScene",      "headMenu",     "bodyMenu",
+        "scrapbook",       "tipsScene",     "quizScene",       "aboutScene",   "positionFaceScene",
+        "defineFaceScene", "maskNeckScene", "defineLipsScene", "preloadScene", "itemFeatureScene"};
     return fields;
 }
 
@@ -238,7 +238,8 @@ void SessionReplay::Check(const Step& step, std::vector<std::string>* failures) 
         case Expectation::kNoFile: {
             std::error_code ec;
             const std::filesystem::path path = options.programFolder + e.text;
-            const bool there = std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+            const bool there =
+                std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
             if (there != (e.kind == Expectation::kFile))
                 fail(e, e.text + (there ? " exists" : " is missing or empty"));
             break;
@@ -255,6 +256,14 @@ void SessionReplay::Check(const Step& step, std::vector<std::string>* failures) 
             if (boxes.size() > boxesSeen)
                 fail(e, "a message box said \"" + boxes[boxesSeen].text + "\"");
             break;
+        case Expectation::kDiffers: {
+            const auto kept = frames.find(e.text);
+            if (kept == frames.end())
+                fail(e, "no checkpoint " + e.text + " before");
+            else if (kept->second.pixels == lastFrame.pixels)
+                fail(e, "the frame is the one of " + e.text);
+            break;
+        }
         case Expectation::kEnded:
         case Expectation::kRunning:
             if (app->Ended() != (e.kind == Expectation::kEnded))

@@ -27,8 +27,8 @@ bool KeyCode(const std::string& word, int* out) {
     static const struct {
         const char* name;
         int code;
-    } names[] = {{"enter", 0x0D}, {"esc", 0x1B}, {"space", 0x20}, {"left", 0x25},
-                 {"up", 0x26},    {"right", 0x27}, {"down", 0x28}, {"tab", 0x09}};
+    } names[] = {{"enter", 0x0D}, {"esc", 0x1B},   {"space", 0x20}, {"left", 0x25},
+                 {"up", 0x26},    {"right", 0x27}, {"down", 0x28},  {"tab", 0x09}};
     for (const auto& n : names)
         if (word == n.name) {
             *out = n.code;
@@ -88,14 +88,16 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
             e.line = number;
             const std::string what = w.size() > 1 ? w[1] : "";
             const std::string rest = Rest(line, 2);
-            if (what == "playing" || what == "stopped" || what == "file" || what == "nofile" || what == "asked") {
+            if (what == "playing" || what == "stopped" || what == "file" || what == "nofile" ||
+                what == "asked" || what == "differs") {
                 if (rest.empty())
                     return fail("expect " + what + " needs a name");
-                e.kind = what == "playing"  ? Expectation::kPlaying
+                e.kind = what == "playing"   ? Expectation::kPlaying
                          : what == "stopped" ? Expectation::kStopped
                          : what == "file"    ? Expectation::kFile
                          : what == "nofile"  ? Expectation::kNoFile
-                                             : Expectation::kAsked;
+                         : what == "asked"   ? Expectation::kAsked
+                                             : Expectation::kDiffers;
                 e.text = rest;
             } else if (what == "notasked" || what == "ended" || what == "running") {
                 if (w.size() != 2)
@@ -185,7 +187,9 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
             if (w.size() != 3 || !Number(w[2], 1, 11, &s.value))
                 return fail("box takes a button id from 1 to 11");
         } else if (verb == "open" || verb == "save" || verb == "folder") {
-            s.kind = verb == "open" ? Step::kAnswerOpen : verb == "save" ? Step::kAnswerSave : Step::kAnswerFolder;
+            s.kind = verb == "open"   ? Step::kAnswerOpen
+                     : verb == "save" ? Step::kAnswerSave
+                                      : Step::kAnswerFolder;
             if (!path(s))
                 return fail(verb + " takes a path or cancel");
         } else if (verb == "color") {

@@ -19,6 +19,7 @@ struct Expectation {
         kNotAsked, // no message box was shown since the last checkpoint
         kEnded,    // the title has quit
         kRunning,  // the title has not quit
+        kDiffers,  // the frame differs from the one kept at checkpoint `text`
     };
     Kind kind = kPlaying;
     std::string text;
@@ -27,18 +28,18 @@ struct Expectation {
 
 struct Step {
     enum Kind {
-        kMove,       // x, y
-        kPress,      // button (kVK_LBUTTON or kVK_RBUTTON)
-        kRelease,    // button
-        kKeyDown,    // key: a virtual-key code
-        kKeyUp,      // key
-        kAnswerBox,  // value: the button id the next message box answers
-        kAnswerOpen, // text: the path an open dialog answers ("" cancels)
-        kAnswerSave, // text: the path a save dialog answers ("" cancels)
+        kMove,         // x, y
+        kPress,        // button (kVK_LBUTTON or kVK_RBUTTON)
+        kRelease,      // button
+        kKeyDown,      // key: a virtual-key code
+        kKeyUp,        // key
+        kAnswerBox,    // value: the button id the next message box answers
+        kAnswerOpen,   // text: the path an open dialog answers ("" cancels)
+        kAnswerSave,   // text: the path a save dialog answers ("" cancels)
         kAnswerColor,  // value: 0xRRGGBB, or -1 to cancel
         kAnswerFolder, // text: the folder ("" cancels)
-        kPlay,       // text: a scene-table field played directly, for a road not built yet
-        kCheck,      // text: the checkpoint's name; expectations follow
+        kPlay,         // text: a scene-table field played directly, for a road not built yet
+        kCheck,        // text: the checkpoint's name; expectations follow
     };
     Kind kind = kMove;
     uint32_t atMs = 0; // from the start of the replay
