@@ -104,6 +104,9 @@ void GMSplashScene::OnStart() {
         TEvent destroyed;
         destroyed.Set(kEventWindowDestroyed, 0, 0, 0, 0);
         gApplication->HandleEvent(&destroyed);
+        // The stage only hears of that event; the close road is what takes the window down and
+        // ends the loop, so the run never sits on an empty window.
+        gApplication->DoAction(kQuitAction, nullptr);
     }
 }
 
