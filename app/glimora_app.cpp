@@ -149,17 +149,17 @@ void GlimoraApp::CreateScenes() {
     mainMenu = new GMMainMenu;
     prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
-    bodyMenu = new GMStandInScene(0, "Fashion menu");
+    bodyMenu = new GMBodyMenu(0);
     scrapbook = new GMStandInScene(0, "Scrapbook");
     tipsScene = new GMStandInScene(0, "Tips");
     quizScene = new GMStandInScene(0, "Quizzes");
     aboutScene = new GMAboutScene;
-    positionFaceScene = new GMStandInScene(0, "Position face");
-    defineFaceScene = new GMStandInScene(0, "Define face");
-    maskNeckScene = new GMStandInScene(0, "Mask neck");
-    defineLipsScene = new GMStandInScene(0, "Define lips");
+    positionFaceScene = new GMPositionFaceScene(0);
+    defineFaceScene = new GMDefineFaceScene(0);
+    maskNeckScene = new GMMaskNeckScene(0);
+    defineLipsScene = new GMDefineLipsScene(0);
     preloadScene = new GMPreloadScene(0);
-    itemFeatureScene = new GMStandInScene(0, "Item feature");
+    itemFeatureScene = new GMItemFeatureScene(0);
 }
 
 long GlimoraApp::PostInit() {

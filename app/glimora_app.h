@@ -3,8 +3,14 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/body_menu.h"
+#include "app/define_face_scene.h"
+#include "app/define_lips_scene.h"
 #include "app/extras/about_scene.h"
+#include "app/feature_scene.h"
 #include "app/main_menu.h"
+#include "app/mask_neck_scene.h"
+#include "app/position_face_scene.h"
 #include "app/splash_scene.h"
 #include "engine/core/application.h"
 #include "picturekit/export_formats.h"
@@ -57,17 +63,17 @@ public:
     GMMainMenu* mainMenu = nullptr;
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
-    GMScene* bodyMenu = nullptr;
+    GMBodyMenu* bodyMenu = nullptr;
     GMScene* scrapbook = nullptr;
     GMScene* tipsScene = nullptr;
     GMScene* quizScene = nullptr;
     GMAboutScene* aboutScene = nullptr;
-    GMScene* positionFaceScene = nullptr;
-    GMScene* defineFaceScene = nullptr;
-    GMScene* maskNeckScene = nullptr;
-    GMScene* defineLipsScene = nullptr;
+    GMPositionFaceScene* positionFaceScene = nullptr;
+    GMDefineFaceScene* defineFaceScene = nullptr;
+    GMMaskNeckScene* maskNeckScene = nullptr;
+    GMDefineLipsScene* defineLipsScene = nullptr;
     GMPreloadScene* preloadScene = nullptr;
-    GMScene* itemFeatureScene = nullptr;
+    GMItemFeatureScene* itemFeatureScene = nullptr;
     // Null when not made (tests, a failed start); every use allows that.
     GMCDPlayer* cdPlayer = nullptr;
     // Constructed in this order, so the sources, writers and tools exist before any hook runs.
