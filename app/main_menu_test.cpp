@@ -36,12 +36,12 @@ private:
 
 class MainMenuTest : public menustest::TitleTest {
 protected:
-    MainMenuTest() : TitleTest({"MainMenu", "Sounds", "Settings", "Fonts"}) {}
+    // The fashion menu, which the scene button plays, reads its own folders.
+    MainMenuTest() : TitleTest({"MainMenu", "Sounds", "Settings", "Fonts", "SceneMenu", "scenes"}) {}
     // The title up with probes in the fields the menu switches to, and the menu playing.
     GMMainMenu* Menu() {
         Start();
         Probe(fApp->headMenu, "head");
-        Probe(fApp->bodyMenu, "body");
         Probe(fApp->tipsScene, "tips");
         Probe(fApp->quizScene, "quiz");
         fScrapbook = Probe(fApp->scrapbook, "scrap");
@@ -159,14 +159,18 @@ TEST_F(MainMenuTest, EachButtonClicksStopsTheMoviesAndSwitches) {
     struct Road {
         const char* name;
         VLRolloverButton* GMMainMenu::*button;
-        const char* target;
-    };
-    const Road roads[] = {
-        {"face", &GMMainMenu::faceButton, "head"},    {"scene", &GMMainMenu::sceneButton, "body"},
-        {"tips", &GMMainMenu::tipsButton, "tips"},    {"quiz", &GMMainMenu::quizButton, "quiz"},
-        {"scrap", &GMMainMenu::scrapButton, "scrap"}, {"credits", &GMMainMenu::creditsButton, nullptr},
+        const char* target; // the probe that plays; null: the scene below
+        TScene* scene = nullptr;
     };
     GMMainMenu* menu = Menu();
+    const Road roads[] = {
+        {"face", &GMMainMenu::faceButton, "head"},
+        {"scene", &GMMainMenu::sceneButton, nullptr, fApp->bodyMenu},
+        {"tips", &GMMainMenu::tipsButton, "tips"},
+        {"quiz", &GMMainMenu::quizButton, "quiz"},
+        {"scrap", &GMMainMenu::scrapButton, "scrap"},
+        {"credits", &GMMainMenu::creditsButton, nullptr, fApp->aboutScene},
+    };
     for (const Road& r : roads) {
         if (!Playing(menu)) {
             menu->Play();
@@ -180,15 +184,16 @@ TEST_F(MainMenuTest, EachButtonClicksStopsTheMoviesAndSwitches) {
         if (r.target)
             expected.push_back(std::string(r.target) + " play");
         EXPECT_EQ(SwitchLog(), expected) << r.name;
-        if (!r.target) {
-            EXPECT_TRUE(Playing(fApp->aboutScene)) << r.name;
+        if (r.scene) {
+            EXPECT_TRUE(Playing(r.scene)) << r.name;
         }
         IdleFor(10);
         EXPECT_FALSE(Playing(menu)) << r.name;
         if (r.target && std::string(r.target) == "scrap") {
             EXPECT_EQ(fScrapbook->GetReturnScene(), menu);
         }
-        fApp->aboutScene->Stop();
+        if (r.scene)
+            r.scene->Stop();
     }
 }
 
