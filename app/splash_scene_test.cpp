@@ -129,6 +129,31 @@ TEST_F(SplashTest, TheCommandLineOpensTheBeautyMenuOnlyForAFaceDocument) {
     }
 }
 
+// The real beauty menu on its sample media, for the document road.
+class SplashDocumentTest : public menustest::TitleTest {
+protected:
+    SplashDocumentTest()
+        : TitleTest({"Splash", "Cursors", "MainMenu", "Sounds", "Fonts", "Brushes", "FaceMenu", "Hats",
+                     "Glasses", "Jewelry", "Hairstyles", "EyeShadow", "Blush", "Lipstick"}) {}
+};
+
+TEST_F(SplashDocumentTest, TheBeautyMenuOpensTheNamedDocument) {
+    Start();
+    fApp->splashScene->Play();
+    // A document that is not there gets the open-failure box from the beauty menu's reader.
+    const std::string path = fRoot + "gone.cvb";
+    fApp->SetArguments(path.c_str());
+    host::headless::ResetMessageBoxes();
+    fApp->splashScene->Finish();
+    IdleFor(10);
+    EXPECT_TRUE(Playing(fApp->headMenu));
+    EXPECT_FALSE(Playing(fApp->mainMenu));
+    bool told = false;
+    for (const auto& box : host::headless::MessageBoxCalls())
+        told = told || box.text == "File Open failed in file " + path;
+    EXPECT_TRUE(told);
+}
+
 TEST_F(SplashTest, TheStoredTrackResumesWhenTheDiscHasIt) {
     struct Case {
         int32_t stored;
