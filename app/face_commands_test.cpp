@@ -5,6 +5,7 @@
 
 #include "app/extras/file_view.h"
 #include "app/head_menu_test_support.h"
+#include "app/position_face_scene.h"
 #include "engine/elements/button.h"
 #include "host/headless/headless.h"
 #include "host/input.h"
@@ -274,6 +275,10 @@ TEST_P(ImportTest, APhotographIsReducedOnRequestCentredAndHandedToThePositionPan
     // The menu rests under the positioning panel, with the face as it was noted.
     EXPECT_FALSE(fMenu->IsNotifyActive());
     EXPECT_TRUE(fApp->positionFaceScene->GetState() & kScenePlaying);
+    EXPECT_EQ(fApp->positionFaceScene->picture, fMenu->facePicture);
+    EXPECT_TRUE(fApp->positionFaceScene->newFace);
+    EXPECT_TRUE(fApp->positionFaceScene->maskIsNew);
+    EXPECT_FALSE(fApp->positionFaceScene->masksPresent);
     ASSERT_NE(fMenu->pendingFace, nullptr);
     EXPECT_EQ(fMenu->pendingPhotograph, nullptr); // no photograph before this one
 }

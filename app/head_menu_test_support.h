@@ -69,7 +69,8 @@ protected:
         fRoot = pattern + "/";
         std::string error;
         for (const char* folder : {"FaceMenu", "Hats", "Hairstyles", "Glasses", "Jewelry", "EyeShadow",
-                                   "Blush", "Lipstick", "Feature", "Sounds", "Fonts"})
+                                   "Blush", "Lipstick", "Feature", "Sounds", "Fonts", "PositionFace",
+                                   "DefineFace", "MaskNeck", "DefineLips", "Cursors"})
             ASSERT_TRUE(samplemedia::WriteFolder(fRoot, folder, &error)) << error;
         fApp = new StartedApp;
         gApplication = fApp;
