@@ -1,5 +1,8 @@
 #include "app/mask_frame.h"
 
+#include <cmath>
+#include <initializer_list>
+
 #include "app/dpad.h"
 #include "app/mask_road_test_support.h"
 #include "engine/core/file.h"
@@ -286,6 +289,96 @@ TEST_F(MaskFrameTest, CancelFromEveryPanelPutsTheNotedFaceBack) {
         EXPECT_FALSE(Playing(position));
         EXPECT_EQ(LipZoom(), 1.0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The whole road as a user goes it, over the sample media: import, position, the three masks with
+// strokes and fills, Done, then a look on the new face. Saving and reopening follow once the face
+// documents' commands are on the beauty menu.
+TEST_F(MaskFrameTest, AScriptedMakeoverFromImportToALook) {
+    Import(220, 260);
+    position->movePad->RunScript(kDRightAction);
+    position->movePad->RunScript(kDDownAction);
+    position->scaleRocker->RunScript(kRock2Action);
+    Click(position->rotateRightButton);
+    Click(position->rotateLeftButton);
+    EXPECT_DOUBLE_EQ(menu->faceScale, 0.95);
+    EXPECT_TRUE(headless::MessageBoxCalls().empty());
+    Click(position->nextButton);
+
+    // The face mask: the seeded oval, trimmed by a stroke and a fill beside the face.
+    const long faceAlpha = [&] {
+        long sum = 0;
+        GBuffer* b = Buffer(kFacePhotoLayer);
+        for (int32_t y = 0; y < b->GetBounds().height; ++y)
+            for (int32_t x = 0; x < b->GetBounds().width; ++x)
+                sum += kittest::Get(*b, x, y) >> 24;
+        return sum;
+    }();
+    Stroke(defineFace, 60, 80, 200, 80);
+    Choose(defineFace->fillButton);
+    Press(defineFace, 132, 150);
+    Choose(defineFace->paintButton);
+    long after = 0;
+    for (int32_t y = 0; y < Buffer(kFacePhotoLayer)->GetBounds().height; ++y)
+        for (int32_t x = 0; x < Buffer(kFacePhotoLayer)->GetBounds().width; ++x)
+            after += Pixel(kFacePhotoLayer, x, y) >> 24;
+    EXPECT_LT(after, faceAlpha);
+    Click(defineFace->forwardButton);
+
+    // The neck: erase brings the photograph back below the chin.
+    Choose(maskNeck->eraseButton);
+    Choose(maskNeck->largeBrush);
+    Stroke(maskNeck, 110, 280, 150, 300);
+    Click(maskNeck->forwardButton);
+
+    // The lips: an outline and a fill inside it.
+    Mouse(kEventMouseDown, defineLips, defineLips->view, 130 + 32, 241);
+    for (int i = 1; i <= 64; ++i) {
+        const double t = i * 2 * 3.14159265 / 64;
+        Mouse(kEventMouseMove, defineLips, defineLips->view, 130 + long(32 * std::cos(t)),
+              241 + long(16 * std::sin(t)));
+    }
+    Mouse(kEventMouseUp, defineLips, defineLips->view, 162, 241);
+    Choose(defineLips->fillButton);
+    Press(defineLips, 130, 241);
+    EXPECT_EQ(Alpha(kFaceLipAreaLayer, 62, 76), 255);
+    Click(defineLips->forwardButton);
+
+    // Back on the beauty menu with the new face and its masks.
+    EXPECT_TRUE(menu->IsNotifyActive());
+    EXPECT_TRUE(menu->controller->IsModified());
+    EXPECT_EQ(menu->pendingFace, nullptr);
+    EXPECT_EQ(LipZoom(), 1.0);
+    EXPECT_TRUE(Shown(kFacePhotoLayer));
+    EXPECT_FALSE(Shown(kFaceNeckLayer));
+    EXPECT_FALSE(Shown(kFaceLipAreaLayer));
+    EXPECT_EQ(Position(kFaceLipAreaLayer).x, 68);
+    EXPECT_EQ(Position(kFaceLipAreaLayer).y, 165);
+    EXPECT_EQ(Alpha(kFaceLipAreaLayer, 62, 76), 255);
+    for (GMScene* panel : std::initializer_list<GMScene*>{position, defineFace, maskNeck, defineLips})
+        EXPECT_FALSE(Playing(panel));
+
+    // A look on it: hat, hair, eye shadow, blush and a lipstick.
+    menu->hatsRadio->SetOn(true);
+    menu->hatsView->SelectItem(1, true);
+    menu->hairRadio->SetOn(true);
+    menu->hairView->SelectItem(1, true);
+    menu->eyesRadio->SetOn(true);
+    menu->eyeshadowView->SelectItem(1, true);
+    menu->blushRadio->SetOn(true);
+    menu->blushView->SelectItem(1, true);
+    menu->lipsRadio->SetOn(true);
+    menu->lipstickView->SelectItem(1, true);
+    EXPECT_GT(Buffer(kFaceHatLayer)->GetBounds().width, 1);
+    EXPECT_GT(Buffer(kFaceHairLayer)->GetBounds().width, 1);
+    EXPECT_TRUE(Shown(kFaceLipstickLayer));
+    EXPECT_TRUE(menu->lipsColored);
+    // The lip layer's mask is untouched by the look.
+    EXPECT_EQ(Alpha(kFaceLipAreaLayer, 62, 76), 255);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "app/picture_helpers.h"
 #include "app/position_face_scene.h"
 #include "engine/core/event.h"
+#include "engine/core/file.h"
 #include "engine/core/media_path.h"
 #include "engine/display/pixel_test_support.h"
 #include "engine/elements/button.h"
@@ -62,6 +63,12 @@ inline const std::string& SampleFolder() {
 // A photograph of w x h, opaque, each pixel telling its place.
 inline uint32_t PhotoPixel(int32_t x, int32_t y) {
     return 0xFF000000u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x40u;
+}
+
+// A picture of the media folder.
+inline bool ReadMedia(const char* name, GBuffer& out) {
+    TFile file(name, kLocationMedia, 0, FourCC("PLNR"), FourCC("????"));
+    return out.Load(&file) && out.HasStorage();
 }
 
 // Same bounds and the same pixels.
