@@ -1,6 +1,8 @@
 #include "app/glimora_app.h"
 
 #include "app/extras/prefs_scene.h"
+#include "app/extras/quiz_scene.h"
+#include "app/extras/tips_scene.h"
 #include "app/face_document.h"
 #include "app/head_menu.h"
 #include "app/preload_scene.h"
@@ -141,8 +143,8 @@ void GlimoraApp::CreateScenes() {
     headMenu = new GMHeadMenu(0);
     bodyMenu = new GMStandInScene(0, "Fashion menu");
     scrapbook = new GMStandInScene(0, "Scrapbook");
-    tipsScene = new GMStandInScene(0, "Tips");
-    quizScene = new GMStandInScene(0, "Quizzes");
+    tipsScene = new GMTipsScene(0);
+    quizScene = new GMQuizScene(0);
     aboutScene = new GMStandInScene(0, "Credits");
     positionFaceScene = new GMStandInScene(0, "Position face");
     defineFaceScene = new GMStandInScene(0, "Define face");

@@ -55,8 +55,8 @@ public:
     GMScene* headMenu = nullptr;
     GMScene* bodyMenu = nullptr;
     GMScene* scrapbook = nullptr;
-    GMScene* tipsScene = nullptr;
-    GMScene* quizScene = nullptr;
+    class GMTipsScene* tipsScene = nullptr;
+    class GMQuizScene* quizScene = nullptr;
     GMScene* aboutScene = nullptr;
     GMScene* positionFaceScene = nullptr;
     GMScene* defineFaceScene = nullptr;
