@@ -32,7 +32,9 @@ public:
 
 class TitleSceneTest : public elementtest::MediaElementTest {
 protected:
-    explicit TitleSceneTest(std::vector<std::string> folders) : fFolders(std::move(folders)) {}
+    // A drawing device of the program's 5-6-5 format, so pictures and glyphs are packed for it.
+    explicit TitleSceneTest(std::vector<std::string> folders)
+        : MediaElementTest(true), fFolders(std::move(folders)) {}
     void SetUp() override {
         MediaElementTest::SetUp();
         std::string error;
