@@ -65,8 +65,8 @@ public:
     GMScene* headMenu = nullptr;
     GMBodyMenu* bodyMenu = nullptr;
     GMScene* scrapbook = nullptr;
-    GMScene* tipsScene = nullptr;
-    GMScene* quizScene = nullptr;
+    class GMTipsScene* tipsScene = nullptr;
+    class GMQuizScene* quizScene = nullptr;
     GMAboutScene* aboutScene = nullptr;
     GMPositionFaceScene* positionFaceScene = nullptr;
     GMDefineFaceScene* defineFaceScene = nullptr;
