@@ -1,6 +1,7 @@
 #include "app/glimora_app.h"
 
 #include "app/extras/prefs_scene.h"
+#include "app/extras/scrapbook.h"
 #include "app/face_document.h"
 #include "app/head_menu.h"
 #include "app/preload_scene.h"
@@ -140,7 +141,7 @@ void GlimoraApp::CreateScenes() {
     prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
     bodyMenu = new GMStandInScene(0, "Fashion menu");
-    scrapbook = new GMStandInScene(0, "Scrapbook");
+    scrapbook = new GMScrapbook(0);
     tipsScene = new GMStandInScene(0, "Tips");
     quizScene = new GMStandInScene(0, "Quizzes");
     aboutScene = new GMStandInScene(0, "Credits");

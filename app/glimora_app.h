@@ -3,6 +3,7 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/extras/scrapbook.h"
 #include "engine/core/application.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/source_set.h"
@@ -54,7 +55,7 @@ public:
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
     GMScene* bodyMenu = nullptr;
-    GMScene* scrapbook = nullptr;
+    GMScrapbook* scrapbook = nullptr;
     GMScene* tipsScene = nullptr;
     GMScene* quizScene = nullptr;
     GMScene* aboutScene = nullptr;

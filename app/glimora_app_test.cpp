@@ -1,4 +1,5 @@
 #include "app/extras/prefs_scene.h"
+#include "app/extras/scrapbook.h"
 #include "app/glimora_app.h"
 
 #include "app/preload_scene.h"
