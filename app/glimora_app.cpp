@@ -6,6 +6,7 @@
 #include "app/extras/preferences.h"
 #include "app/extras/prefs_scene.h"
 #include "app/extras/quiz_scene.h"
+#include "app/extras/scrapbook.h"
 #include "app/extras/tips_scene.h"
 #include "app/face_document.h"
 #include "app/head_menu.h"
@@ -152,7 +153,7 @@ void GlimoraApp::CreateScenes() {
     prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
     bodyMenu = new GMBodyMenu(0);
-    scrapbook = new GMStandInScene(0, "Scrapbook");
+    scrapbook = new GMScrapbook(0);
     tipsScene = new GMTipsScene(0);
     quizScene = new GMQuizScene(0);
     aboutScene = new GMAboutScene;

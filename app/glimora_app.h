@@ -7,6 +7,7 @@
 #include "app/define_face_scene.h"
 #include "app/define_lips_scene.h"
 #include "app/extras/about_scene.h"
+#include "app/extras/scrapbook.h"
 #include "app/feature_scene.h"
 #include "app/main_menu.h"
 #include "app/mask_neck_scene.h"
@@ -64,7 +65,7 @@ public:
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
     GMBodyMenu* bodyMenu = nullptr;
-    GMScene* scrapbook = nullptr;
+    GMScrapbook* scrapbook = nullptr;
     class GMTipsScene* tipsScene = nullptr;
     class GMQuizScene* quizScene = nullptr;
     GMAboutScene* aboutScene = nullptr;

@@ -1,5 +1,6 @@
 #include "app/extras/prefs_scene.h"
 #include "app/extras/quiz_scene.h"
+#include "app/extras/scrapbook.h"
 #include "app/extras/tips_scene.h"
 #include "app/glimora_app.h"
 
