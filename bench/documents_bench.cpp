@@ -227,21 +227,25 @@ void BM_FileViewOverThirtyDocuments(benchmark::State& state) {
     view.SetFilter(true, true);
     view.Init();
     view.Play();
-    view.Rebuild(false);
-    world.Present();
-    long loaded = 0;
-    TListIteratorForward<TMedium*> it(view.GetMediaList());
-    while (auto* node = it.Next())
-        loaded +=
-            node->data->GetTag() == long(FourCC("Thmb")) && (node->data->GetState() & kMediumLoaded) != 0;
-    if (view.GetEntries().size() != size_t(kDocuments) || loaded != kDocuments) {
+    // The listing as the scrapbook shows it: scanned, each thumbnail read and drawn, presented.
+    auto list = [&] {
+        view.Rebuild(false);
+        long loaded = 0;
+        TListIteratorForward<TMedium*> it(view.GetMediaList());
+        while (auto* node = it.Next()) {
+            node->data->Load();
+            if (auto* thumbnail = dynamic_cast<GMFileThumbnail*>(node->data))
+                loaded += thumbnail->IsLoaded();
+        }
+        world.Present();
+        return loaded;
+    };
+    if (list() != kDocuments || view.GetEntries().size() != size_t(kDocuments)) {
         state.SkipWithError("the view does not list the documents");
         return;
     }
-    for (auto _ : state) {
-        view.Rebuild(false);
-        world.Present();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list());
     view.Stop();
     view.Idle();
 }
