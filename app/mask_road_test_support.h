@@ -47,9 +47,13 @@ inline const std::string& SampleFolder() {
         std::string error;
         if (!samplemedia::WriteAll(root, &error))
             return std::string();
+        // The copy the exit handler removes is made before the handler is registered, so it is
+        // destroyed after the handler has run.
+        static std::string removed;
+        removed = root;
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(SampleFolder(), ec);
+            std::filesystem::remove_all(removed, ec);
         });
         return root;
     }();

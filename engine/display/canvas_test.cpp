@@ -12,8 +12,8 @@
 #include "engine/display/pixel_test_support.h"
 #include "engine/display/stage_test_support.h"
 #include "host/dialogs.h"
-#include "host/headless/headless_print.h"
 #include "host/draw/metafile_test_support.h"
+#include "host/headless/headless_print.h"
 #include "host/print.h"
 #include "picturekit/source_set.h"
 

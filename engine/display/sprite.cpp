@@ -265,7 +265,7 @@ bool SpriteEx::ReadCountedPayload(const SpriteChunkHeader& header, const Counted
     // The size is checked against the bytes left before anything is allocated; a chunk that
     // runs past the end takes the rest of the file, so the next header read fails.
     TFileBytes bytes(fFile);
-    if (int64_t(header.size) > bytes.Remaining()) {
+    if (uint64_t(header.size) > bytes.Remaining()) {
         DebugPrintf("%s", kind.notRead);
         bytes.Seek(bytes.Size());
         return false;
@@ -364,7 +364,7 @@ bool SpriteEx::ReadSprChunk() {
 
 bool SpriteEx::ReadPalette(TFile* file, uint32_t count, void* palette) {
     TFileBytes bytes(file);
-    if (int64_t(count) * 4 > bytes.Remaining())
+    if (uint64_t(count) * 4 > bytes.Remaining())
         return false;
     const uint32_t kept = std::min(count, kMaxPaletteEntries);
     uint8_t quads[kMaxPaletteEntries * 4] = {};

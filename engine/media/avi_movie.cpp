@@ -2,6 +2,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/media_path.h"
+#include "engine/core/memory.h"
 #include "engine/display/buffer.h"
 #include "engine/display/stage.h"
 #include "engine/display/window.h"
@@ -301,6 +302,19 @@ uint32_t TMovie::AudioUnitBytes() const {
     return std::max<uint32_t>(sample, perSecond / 10 / sample * sample);
 }
 
+uint32_t TMovie::AudioLeadUnits() const {
+    const uint32_t initial = fAudioStream ? fAudioStream->InitialFrames() : 0;
+    if (initial)
+        return initial;
+    // A file that sets no lead (many writers leave it 0) would start the ring empty and let the play
+    // cursor overtake every unit as it is queued; it gets about half a second.
+    const uint32_t perSecond = LE32(fAudioFormat + 8);
+    const uint32_t unit = AudioUnitBytes();
+    if (!perSecond || !unit)
+        return 1;
+    return std::max<uint32_t>(1, (perSecond / 2 + unit - 1) / unit);
+}
+
 void TMovie::Rewind() {
     fStartTime = fClockBase = fPauseTime = 0;
     SetCurrentFrame(fVideoStream ? fVideoStream->GetStart() : 0);
@@ -320,18 +334,18 @@ void TMovie::PreRoll() {
         return;
     if (HasAudio() && fAudioStream) {
         const uint32_t unit = AudioUnitBytes(), sample = AudioSampleBytes();
-        const uint64_t bytes = uint64_t(unit) * fAudioStream->InitialFrames();
+        const uint64_t bytes = uint64_t(unit) * AudioLeadUnits();
         if (bytes > 0 && bytes <= (uint64_t(64) << 20)) {
-            auto* data = new uint8_t[size_t(bytes)];
+            auto* data = static_cast<uint8_t*>(AllocateMemory(size_t(bytes)));
             size_t got = 0;
             int32_t samples = 0;
-            if (!fAudioStream->Read(fAudioStream->GetStart(), int32_t(bytes / sample), data, size_t(bytes),
-                                    &got, &samples)) {
+            if (!data || !fAudioStream->Read(fAudioStream->GetStart(), int32_t(bytes / sample), data,
+                                             size_t(bytes), &got, &samples)) {
                 DebugPrintf("PreRoll Stream Read can't read initframes buffers in file : %s", fPath);
-                delete[] data;
+                FreeMemory(data);
             } else {
                 QueueAudio(data, got);
-                fNextAudioBlock = fAudioStream->GetStart() + int32_t(fAudioStream->InitialFrames());
+                fNextAudioBlock = fAudioStream->GetStart() + int32_t(AudioLeadUnits());
             }
         }
     }
@@ -416,10 +430,7 @@ long TMovie::SoundMilliseconds() {
 }
 
 void TMovie::QueueAudio(uint8_t* data, size_t bytes) {
-    if (mTheSound)
-        MovieSoundQueue(mTheSound, data, bytes);
-    else
-        delete[] data;
+    MovieSoundQueue(mTheSound, data, bytes);
 }
 
 int32_t TMovie::CalculateCurrentFrame() {
@@ -480,8 +491,7 @@ void TMovie::Idle() {
     GetCurrentFrame();
     Draw(0);
     ++fFramesDrawn;
-    if (HasAudio() && fAudioStream &&
-        fCurrentFrame >= fNextAudioBlock - int32_t(fAudioStream->InitialFrames())) {
+    if (HasAudio() && fAudioStream && fCurrentFrame >= fNextAudioBlock - int32_t(AudioLeadUnits())) {
         FeedAudio(1);
         MovieSoundUpdate(mTheSound);
     }
@@ -495,8 +505,7 @@ void TMovie::Idle() {
 }
 
 void TMovie::SkipFrames(int32_t count) {
-    if (HasAudio() && fAudioStream &&
-        fCurrentFrame >= fNextAudioBlock - int32_t(fAudioStream->InitialFrames()))
+    if (HasAudio() && fAudioStream && fCurrentFrame >= fNextAudioBlock - int32_t(AudioLeadUnits()))
         FeedAudio(count - 1);
     if (fRLEMode) {
         const int32_t key = fVideoStream->FindPreviousKey(fCurrentFrame);
@@ -519,12 +528,13 @@ void TMovie::FeedAudio(int32_t units) {
     const uint64_t bytes = uint64_t(unit) * uint64_t(units);
     if (bytes > (uint64_t(64) << 20))
         return;
-    auto* data = new uint8_t[size_t(bytes)];
+    auto* data = static_cast<uint8_t*>(AllocateMemory(size_t(bytes)));
     size_t got = 0;
     int32_t samples = 0;
-    if (!fAudioStream->Read(int32_t(pos), int32_t(bytes / sample), data, size_t(bytes), &got, &samples)) {
+    if (!data ||
+        !fAudioStream->Read(int32_t(pos), int32_t(bytes / sample), data, size_t(bytes), &got, &samples)) {
         DebugPrintf("****Missed reading an audio set of bytes***");
-        delete[] data;
+        FreeMemory(data);
         return;
     }
     QueueAudio(data, got);

@@ -123,6 +123,9 @@ public:
     // when the file gives none.
     uint32_t AudioUnitBytes() const;
     uint32_t AudioSampleBytes() const;
+    // The units queued ahead of the picture: the stream's dwInitialFrames, or about half a second
+    // when the file gives none.
+    uint32_t AudioLeadUnits() const;
 
     // The open movies (for the library mark's lifetime) and whether the library is ready.
     static long OpenMovies();

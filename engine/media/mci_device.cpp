@@ -3,6 +3,8 @@
 #include "engine/display/dd_buffer.h"
 #include "engine/display/window.h"
 #include "engine/media/movie.h"
+#include "engine/media/movie_sound.h"
+#include "engine/media/stream_sound.h"
 #include "host/clock.h"
 #include "host/movie.h"
 #include "host/window.h"
@@ -15,7 +17,12 @@ namespace mci {
 namespace {
 
 struct Device {
+    Device() = default;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    ~Device() { delete sound; }
     std::unique_ptr<host::MovieFile> movie;
+    TMovieSound* sound = nullptr; // through our mixer, so the shared sound object stays
     TWindow* window = nullptr;
     TWindow* callback = nullptr;
     bool playing = false;
@@ -61,8 +68,11 @@ void Paint(Device& d) {
 void Step(Device& d, DeviceId id) {
     if (!d.playing)
         return;
+    if (d.sound)
+        d.sound->Feed();
     const int64_t elapsed = int64_t(uint32_t(host::Milliseconds() - d.startClock));
-    const int64_t ms = d.movie->FrameTimeMs(d.startFrame) + elapsed;
+    const int64_t ms =
+        d.sound && d.sound->IsTiming() ? d.sound->TimeMs() : d.movie->FrameTimeMs(d.startFrame) + elapsed;
     const int64_t last = d.movie->FrameCount() - 1;
     d.frame = std::min(last, d.movie->FrameAtMs(ms));
     Paint(d);
@@ -91,6 +101,7 @@ DeviceId Open(TWindow* window, const char* path, std::string* error) {
     Device& d = Devices()[id];
     d.movie = std::move(movie);
     d.window = window;
+    d.sound = TMovieSound::Make(d.movie.get());
     return id;
 }
 
@@ -117,6 +128,8 @@ bool Play(DeviceId id, TWindow* callback) {
     d->startFrame = d->frame;
     d->startClock = host::Milliseconds();
     d->playing = true;
+    if (d->sound)
+        d->sound->Start(d->movie->FrameTimeMs(d->frame));
     Paint(*d);
     return true;
 }
@@ -126,6 +139,8 @@ bool Stop(DeviceId id) {
     if (!d)
         return false;
     Step(*d, id);
+    if (d->sound)
+        d->sound->Pause();
     if (d->playing) {
         d->playing = false;
         Notify(*d, kMCI_NOTIFY_ABORTED, id);
@@ -138,7 +153,16 @@ bool Seek(DeviceId id, int64_t frame) {
     if (!d)
         return false;
     Stop(id);
-    d->frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, d->movie->FrameCount() - 1));
+    const int64_t to = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, d->movie->FrameCount() - 1));
+    // The sound follows to the start or stays where the picture stayed; anywhere else the movie
+    // goes on by the clock alone.
+    if (d->sound && to == 0) {
+        d->sound->Rewind();
+    } else if (d->sound && to != d->frame) {
+        delete d->sound;
+        d->sound = nullptr;
+    }
+    d->frame = to;
     Paint(*d);
     return true;
 }
@@ -168,6 +192,11 @@ bool Update(DeviceId id) {
     d->drawn = -1;
     Paint(*d);
     return true;
+}
+
+bool IsSoundPlaying(DeviceId id) {
+    Device* d = Find(id);
+    return d && d->sound && d->sound->GetStream() && d->sound->IsTiming();
 }
 
 std::string ErrorText() {

@@ -33,6 +33,8 @@ bool Position(DeviceId device, int64_t* frame);
 bool SourceSize(DeviceId device, int32_t* width, int32_t* height);
 // Paints the current frame into the window.
 bool Update(DeviceId device);
+// Whether the movie's sound is playing on our mixer now.
+bool IsSoundPlaying(DeviceId device);
 // The text of the last failure of a command.
 std::string ErrorText();
 // Devices open now (for tests).

@@ -6,9 +6,11 @@
 #include "engine/display/window.h"
 #include "engine/media/movie.h"
 #include "engine/media/movie_test_support.h"
+#include "engine/media/sound_player.h"
 #include "host/av/av_test_support.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
+#include "host/headless/headless_audio.h"
 #include "host/input.h"
 #include "host/window.h"
 
@@ -156,6 +158,37 @@ TEST_F(MCIMovieTest, AFileTheDeviceCannotOpenFailsOpen) {
     for (const auto& line : testsupport::DiagnosticLines())
         reported = reported || line == "*****TMCIMovie: AVIOpen Failed***";
     EXPECT_TRUE(reported);
+}
+
+intptr_t QuietWindow(host::Window*, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
+
+TEST_F(MCIMovieTest, TheSoundPlaysThroughOurMixerAndTheSharedSoundObjectStays) {
+    host::headless::ResetAudio();
+    host::headless::SetAudioDeviceFormat(22050, 1);
+    CreateGlobalDirectSound(host::CreateWindow("mci sound", QuietWindow, 640, 480));
+    ASSERT_TRUE(GlobalDirectSoundExists());
+    auto spec = TestSpec(64, 40, 20, true);
+    spec.soundRate = 11025;
+    spec.sound = host::av::testing::TestTone(22050, 1);
+    ASSERT_TRUE(host::av::testing::WriteTestMovie(fRoot + "Media/s.avi", spec));
+    TMCIMovie* player = NewPlayer();
+    ASSERT_EQ(player->Open("s.avi", kLocationMedia), 1);
+    player->Play(0);
+    EXPECT_TRUE(GlobalDirectSoundExists());
+    Advance(300);
+    EXPECT_EQ(player->GetPosition(), 3);
+    EXPECT_TRUE(mci::IsSoundPlaying(player->GetDevice()));
+    bool sound = false;
+    for (int16_t v : host::headless::AudioOutput())
+        sound = sound || v != 0;
+    EXPECT_TRUE(sound);
+    player->Stop();
+    EXPECT_TRUE(GlobalDirectSoundExists());
+    fPlayers.clear();
+    ReleaseGlobalDirectSound();
+    host::headless::ResetAudio();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/standin_hooks.h"
 #include "engine/display/buffer.h"
 #include "engine/display/stage.h"
+#include "engine/media/movie_sound.h"
 #include "host/clock.h"
 #include "host/dialogs.h"
 #include "host/movie.h"
@@ -63,12 +64,24 @@ long TQTMovie::Open(const char* name, int32_t location) {
     fRunning = false;
     fTime = 0;
     fDrawnFrame = -1;
+    delete fSound;
+    fSound = TMovieSound::Make(fMovie.get());
     return 1;
+}
+
+bool TQTMovie::IsTimedBySound() const {
+    return fSound && fSound->IsTiming();
+}
+
+TStreamSound* TQTMovie::GetSound() const {
+    return fSound ? fSound->GetStream() : nullptr;
 }
 
 int64_t TQTMovie::GetMovieTime() {
     if (!fMovie)
         return 0;
+    if (fRunning && IsTimedBySound())
+        return std::min(fSound->TimeMs(), fMovie->DurationMs());
     if (fRunning) {
         // The clock wraps; the difference of two readings does not.
         const int64_t now = fTime + int64_t(uint32_t(host::Milliseconds() - fClockAt));
@@ -82,6 +95,8 @@ void TQTMovie::StartMovie() {
         return;
     fClockAt = host::Milliseconds();
     fRunning = true;
+    if (fSound)
+        fSound->Start(fTime);
 }
 
 void TQTMovie::StopMovie() {
@@ -89,18 +104,33 @@ void TQTMovie::StopMovie() {
         return;
     fTime = GetMovieTime();
     fRunning = false;
+    if (fSound)
+        fSound->Pause();
 }
 
 void TQTMovie::GoToBeginning() {
     const bool running = fRunning;
     fRunning = false;
     fTime = 0;
+    if (fSound)
+        fSound->Rewind();
     if (running)
         StartMovie();
 }
 
 void TQTMovie::Task() {
-    if (!fMovie || fMovie->FrameCount() == 0)
+    if (!fMovie)
+        return;
+    if (fRunning && fSound && !fSound->HasPlayedOut()) {
+        const int64_t soundTime = GetMovieTime();
+        fSound->Feed();
+        // Once the last sound has played, the clock goes on from where the sound left off.
+        if (fSound->HasPlayedOut()) {
+            fTime = soundTime;
+            fClockAt = host::Milliseconds();
+        }
+    }
+    if (fMovie->FrameCount() == 0)
         return;
     const int64_t frame = fMovie->FrameAtMs(GetMovieTime());
     if (frame == fDrawnFrame)
@@ -185,6 +215,7 @@ void TQTMovie::Idle() {
             StartMovie();
         } else {
             ClearState(kQTPlaying);
+            StopMovie(); // the sound ends with the picture
         }
     }
 }
@@ -224,6 +255,8 @@ void TQTMovie::SetPan(long percent) {
 void TQTMovie::Close() {
     if (fMovie) {
         StopMovie();
+        delete fSound;
+        fSound = nullptr;
         fMovie.reset();
     }
     ClearState(kQTLoaded | kQTPaused | kQTPlaying);

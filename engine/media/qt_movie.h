@@ -8,6 +8,8 @@
 #include <memory>
 
 class TBuffer;
+class TMovieSound;
+class TStreamSound;
 namespace host {
 class MovieFile;
 }
@@ -49,6 +51,10 @@ public:
     int64_t GetMovieTime();
     int64_t GetDrawnFrame() const { return fDrawnFrame; }
     host::MovieFile* GetMovie() const { return fMovie.get(); }
+    // The movie's sound on the mixer; null for a silent movie or without the shared sound object.
+    TStreamSound* GetSound() const;
+    // Whether the sound's play position times the movie now.
+    bool IsTimedBySound() const;
 
 protected:
     // The library's movie task: draws the frame due now when it is not the one shown.
@@ -69,6 +75,8 @@ protected:
     int64_t fTime = 0;     // the movie time while it is not running
     uint32_t fClockAt = 0; // the clock reading that corresponds to fTime while running
     int64_t fDrawnFrame = -1;
+
+    TMovieSound* fSound = nullptr; // the movie's sound on the mixer, fed ahead of its play position
 };
 
 // Readies the movie decoders once; a failure shows "QT Initialize failure" once, and the program

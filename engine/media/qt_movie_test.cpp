@@ -1,8 +1,12 @@
 #include "engine/media/qt_movie.h"
 
 #include "engine/media/movie_test_support.h"
+#include "engine/media/sound_player.h"
+#include "engine/media/stream_sound.h"
+#include "host/headless/headless_audio.h"
 #include "host/headless/headless_dialogs.h"
 #include "host/process.h"
+#include "host/window.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +155,125 @@ TEST_F(QTMovieTest, AFailedStartUpShowsItsBoxAndNoMovieOpens) {
     TQTMovie player(&fTarget, 0, 0, false);
     EXPECT_EQ(player.Open("s.mov", kLocationMedia), 0);
     host::SetComponentFailure(host::Component::kQuickTime, false);
+}
+
+} // namespace
+
+namespace {
+
+intptr_t QuietWindow(host::Window*, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
+
+// A QuickTime movie with sound, on the headless device that plays by the virtual clock.
+class QTSoundTest : public QTMovieTest {
+protected:
+    void SetUp() override {
+        QTMovieTest::SetUp();
+        host::headless::ResetAudio();
+        host::headless::SetAudioDeviceFormat(22050, 2);
+        CreateGlobalDirectSound(host::CreateWindow("movie sound", QuietWindow, 640, 480));
+        ASSERT_TRUE(GlobalDirectSoundExists());
+    }
+    void TearDown() override {
+        fPlayer.reset();
+        ReleaseGlobalDirectSound();
+        host::headless::ResetAudio();
+        QTMovieTest::TearDown();
+    }
+    TQTMovie& OpenWithSound(const char* name, int frames, int soundMs) {
+        auto spec = TestSpec(64, 40, frames, false);
+        spec.soundRate = 11025;
+        spec.sound = host::av::testing::TestTone(11025 * soundMs / 1000, 1);
+        WriteMovie(name, spec);
+        fPlayer = std::make_unique<TQTMovie>(&fTarget, 0, 0, false);
+        EXPECT_EQ(fPlayer->Open(name, kLocationMedia), 1);
+        return *fPlayer;
+    }
+    std::unique_ptr<TQTMovie> fPlayer;
+};
+
+TEST_F(QTSoundTest, TheSoundPlaysOnTheMixerAndItsPositionTimesTheMovie) {
+    TQTMovie& player = OpenWithSound("s.mov", 20, 2000);
+    ASSERT_NE(player.GetSound(), nullptr);
+    player.Play(0);
+    EXPECT_TRUE(player.IsTimedBySound());
+    EXPECT_TRUE(player.GetSound()->IsPlaying());
+    host::headless::AdvanceClock(350);
+    player.Idle();
+    EXPECT_EQ(player.GetPosition(), 4);
+    EXPECT_EQ(FrameInBuffer(&fTarget), 3);
+    // Paused, the sound stops and the picture holds.
+    player.Pause();
+    EXPECT_TRUE(player.GetSound()->IsPaused());
+    host::headless::AdvanceClock(1000);
+    player.Idle();
+    EXPECT_EQ(player.GetPosition(), 4);
+    player.Resume(0);
+    host::headless::AdvanceClock(100);
+    player.Idle();
+    EXPECT_EQ(player.GetPosition(), 5);
+    // The sound left the device: not silence.
+    bool sound = false;
+    for (int16_t v : host::headless::AudioOutput())
+        sound = sound || v != 0;
+    EXPECT_TRUE(sound);
+}
+
+TEST_F(QTSoundTest, AfterAShortSoundTheClockTimesTheRest) {
+    TQTMovie& player = OpenWithSound("short.mov", 20, 500);
+    player.Play(0);
+    for (int i = 0; i < 8; ++i) {
+        host::headless::AdvanceClock(100);
+        player.Idle();
+    }
+    EXPECT_FALSE(player.IsTimedBySound());
+    EXPECT_EQ(player.GetPosition(), 9);
+    for (int i = 0; i < 12; ++i) {
+        host::headless::AdvanceClock(100);
+        player.Idle();
+    }
+    EXPECT_TRUE(player.IsStopped());
+}
+
+TEST_F(QTSoundTest, ALoopRewindsTheSoundWithThePicture) {
+    TQTMovie& player = OpenWithSound("loop.mov", 5, 500);
+    player.Play(1);
+    for (int i = 0; i < 5; ++i) {
+        host::headless::AdvanceClock(100);
+        player.Idle();
+    }
+    player.Idle();
+    EXPECT_EQ(player.GetPosition(), 1);
+    EXPECT_TRUE(player.IsTimedBySound());
+    host::headless::AdvanceClock(200);
+    player.Idle();
+    EXPECT_EQ(player.GetPosition(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QTSoundTest, AMovieOfSoundAloneReportsFrameOneAndEndsWithItsSound) {
+    samplemedia::MovieSpec spec;
+    spec.soundRate = 11025;
+    spec.sound = host::av::testing::TestTone(11025 / 2, 1);
+    WriteMovie("sound.mov", spec);
+    fPlayer = std::make_unique<TQTMovie>(&fTarget, 0, 0, false);
+    ASSERT_EQ(fPlayer->Open("sound.mov", kLocationMedia), 1);
+    fPlayer->Play(0);
+    EXPECT_EQ(fPlayer->GetPosition(), 1);
+    EXPECT_TRUE(fPlayer->IsTimedBySound());
+    host::headless::AdvanceClock(300);
+    fPlayer->Idle();
+    EXPECT_EQ(fPlayer->GetPosition(), 1);
+    EXPECT_FALSE(fPlayer->IsStopped());
+    for (int i = 0; i < 5; ++i) {
+        host::headless::AdvanceClock(100);
+        fPlayer->Idle();
+    }
+    EXPECT_TRUE(fPlayer->IsStopped());
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include "host/input.h"
 
-
 namespace host::sdl {
 namespace {
 

@@ -766,7 +766,7 @@ void MakeScenes(FileSet& set) {
     for (const SceneSpec& s : scenes) {
         ++id;
         const Image pic = ScenePicture(s);
-        set.Opaque(Num("scene", id, ".plr"), pic);
+        set.Screen(Num("scene", id, ".plr"), pic);
         Image withFace = pic;
         face::Draw(withFace, s.faceX - 53, s.faceY - 60, 0.4, Rgb(0xF1C7A4)); // the thumbnail shows a face
         Image thumb = withFace.Scaled(64, 41);

@@ -62,13 +62,13 @@ void MakeSplash(FileSet& set) {
     splash.DrawTextCentred(320, 120, "Corvella", Serif(72, true), p.accent);
     splash.DrawTextCentred(320, 178, "the virtual makeover studio", Serif(22), Rgb(0xFFFFFF));
     splash.DrawTextCentred(320, 455, "Sample media made by the Corvella generator", Sans(12), 0xC0FFFFFF);
-    set.Opaque("splash_wizard.plr", splash);
+    set.Screen("splash_wizard.plr", splash);
 
     Image backdrop = Background(640, 480, p, "", 12);
     Well(backdrop, 160, 100, 320, 240, p);
     backdrop.DrawTextCentred(320, 60, "Corvella presents", Serif(26, true), p.accent);
     backdrop.DrawTextCentred(320, 380, "Click or press a key to go on", Sans(14), Rgb(0xFFFFFF));
-    set.Opaque("backdrop.plr", backdrop);
+    set.Screen("backdrop.plr", backdrop);
     AddMovie(set, "ZOV.mov", MovieKind::kLogo, 320, 240);
 }
 
@@ -183,6 +183,7 @@ void MakeProgress(FileSet& set) {
     // The bar's bed at (25, 67), 230 x 20: a thin frame around it.
     plate.FillShape(Subtract(RoundRect(21, 63, 238, 28, 6), RoundRect(25, 67, 230, 20, 2)),
                     Shade(p.accent, -0.2));
+    plate.DitherForScreen(); // blended into the 16-bit screen: no bands in its gradient
     set.Alpha("progress.plr", plate);
 }
 
@@ -210,7 +211,7 @@ void MakeCredits(FileSet& set) {
         }
         char name[64];
         std::snprintf(name, sizeof name, "credits%02zu.plr", i + 1);
-        set.Opaque(name, img);
+        set.Screen(name, img);
     }
     AddButton(set, "next", 62, 24, "Next", p);
     AddButton(set, "prev", 62, 24, "Back", p);

@@ -1,5 +1,6 @@
 // The beauty menu and the panels of the mask road.
 #include <cmath>
+#include <tuple>
 
 #include "tools/samplemedia/folders.h"
 #include "tools/samplemedia/movies.h"
@@ -135,7 +136,7 @@ void AddShadows(FileSet& set) {
 
 void MakeMaskPanel(FileSet& set, const Palette& p, const std::string& background, const std::string& title,
                    const std::string& hint, const std::string& forward, uint32_t seed) {
-    set.Opaque(background + ".plr", PanelBackground(p, title, hint, seed));
+    set.Screen(background + ".plr", PanelBackground(p, title, hint, seed));
     AddShadows(set);
     AddButton(set, forward, 80, 32, forward == "setup" ? "Done" : "Next", p);
     AddButton(set, "prev", 52, 32, "Back", p);
@@ -159,7 +160,18 @@ void MakeFaceMenu(FileSet& set) {
     bg.FillShape(RoundRect(0, 426, 640, 54, 0), WithAlpha(Shade(p.bottom, -0.3), 200)); // the strip
     bg.DrawText(14, 190, "Choose a category above,", Sans(11), p.ink);
     bg.DrawText(14, 204, "then an item in the strip.", Sans(11), p.ink);
-    set.Opaque("beauty.plr", bg);
+    // A hand mirror in the free part of the left column (the nameplate comes below it, at 387).
+    bg.FillShape(Capsule(95, 340, 95, 378, 7), Rgb(0xC89A3A));
+    bg.FillShape(Ellipse(95, 290, 58, 62), Rgb(0xC89A3A));
+    bg.FillShapeWith(Ellipse(95, 290, 50, 54), [](double x, double y) {
+        return Mix(Rgb(0xEAF4FF), Rgb(0xB8D4F0), (y - 236 + (x - 45) * 0.3) / 130);
+    });
+    bg.FillShape(Capsule(70, 270, 92, 246, 5), 0x70FFFFFF);
+    for (auto [x, y, r] : {std::tuple{40.0, 240.0, 4.0}, {150.0, 250.0, 3.0}, {158.0, 330.0, 4.5}})
+        bg.FillShape(Union(Capsule(x - r * 2, y, x + r * 2, y, r * 0.35),
+                           Capsule(x, y - r * 2, x, y + r * 2, r * 0.35)),
+                     Rgb(0xFFFFFF));
+    set.Screen("beauty.plr", bg);
     AddMovie(set, "beauty.mov", MovieKind::kBeauty, 148, 107);
     set.Keyed("playmovie.plr", MoviePoster(148, 107, p, "Play movie"));
     set.Alpha("bs_mask.plr", Frame(148, 107, p, 5));
@@ -206,8 +218,10 @@ void MakeFaceMenu(FileSet& set) {
                           Hsl(i * 30, 0.8, 0.45));
               }));
     set.Alpha("color_mask.plr", Frame(43, 45, p, 4));
-    set.Keyed("hide_btn.plr", Button(100, 32, "Show one item", p, Look::kUp));
-    set.Keyed("show_btn.plr", Button(100, 32, "Show all items", p, Look::kDown));
+    // The toggle shows hide_btn while every item is worn (a click hides the others) and show_btn
+    // while only the current one is (a click shows them all again).
+    set.Keyed("hide_btn.plr", Button(100, 32, "Hide others", p, Look::kUp));
+    set.Keyed("show_btn.plr", Button(100, 32, "Show all", p, Look::kDown));
     AddIconButton(set, "scrollup", 30, 25, p, ArrowIcon(-90));
     AddIconButton(set, "scrolldn", 30, 25, p, ArrowIcon(90));
 
@@ -233,7 +247,7 @@ void MakeFaceMenu(FileSet& set) {
         for (int i = 0; i < 4; ++i)
             img.FillShape(Circle(150 + i * 9, 12 + (i % 2) * 30, 4 + i), 0x50FFFFFF);
         img.DrawTextCentred(92, 28, b.text, Serif(22, true), Rgb(0xFFFFFF));
-        set.Opaque(std::string(b.name) + ".plr", img);
+        set.Screen(std::string(b.name) + ".plr", img, 0, bannerY[i]); // in step with the background
     }
 
     set.Keyed("brush_plate.plr", Plate(150, 66, p, 255));
@@ -258,7 +272,7 @@ void MakeFaceMenu(FileSet& set) {
 
 void MakePositionFace(FileSet& set) {
     const Palette& p = palettes::kPosition;
-    set.Opaque("position.plr",
+    set.Screen("position.plr",
                PanelBackground(p, "Position your photo",
                                "Drag the photo or use the arrows so that the face fits the outline; "
                                "scale and turn it with the buttons on the right.",
@@ -335,6 +349,7 @@ void MakeDefineLips(FileSet& set) {
 void MakeFeature(FileSet& set) {
     const Palette& p = palettes::kBeauty;
     Image plate = Plate(195, 206, p, 230);
+    plate.DitherForScreen(); // blended into the 16-bit screen: no bands in its gradient
     set.Alpha("variation_plate.plr", plate);
     AddButton(set, "close", 60, 26, "Close", p);
 }

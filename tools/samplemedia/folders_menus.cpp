@@ -67,7 +67,7 @@ void MakeMainMenu(FileSet& set) {
     Well(bg, 108, 5, 176, 112, p);                                          // the idle movie
     Well(bg, 0, 256, 160, 120, p);                                          // the introduction movie
     bg.FillShape(RoundRect(70, 386, 570, 92, 18), WithAlpha(p.plate, 120)); // behind the buttons
-    set.Opaque("main.plr", bg);
+    set.Screen("main.plr", bg);
 
     AddMovie(set, "main.mov", MovieKind::kIntro, 160, 120);
     AddMovie(set, "main_idle.mov", MovieKind::kIdle, 176, 112);
@@ -117,6 +117,7 @@ void MakeSettings(FileSet& set) {
     panel.DrawTextCentred(345, 96, "Sound", Sans(12, true), p.accent);
     panel.DrawText(210, 232, "louder at the top", Sans(10), p.ink);
     panel.DrawTextCentred(445, 96, "Movies", Sans(12, true), p.accent);
+    panel.DitherForScreen(); // blended into the 16-bit screen: no bands in its gradient
     set.Alpha("settings.plr", panel);
 
     // Gutters: 01 the track list's, 02 music, 03 sound (all vertical).
@@ -154,7 +155,7 @@ void MakeSceneMenu(FileSet& set) {
     Label(bg, 474, 29, "Light", p, 12);
     bg.DrawText(10, 280, "Pick a scene", Sans(12, true), p.ink);
     bg.DrawText(10, 296, "from the strip", Sans(12), p.ink);
-    set.Opaque("scene.plr", bg);
+    set.Screen("scene.plr", bg);
     AddMovie(set, "fashion.mov", MovieKind::kFashion, 120, 90);
     set.Keyed("playmovie.plr", MoviePoster(120, 90, p, "Play movie"));
     set.Alpha("cv_mask.plr", Frame(120, 90, p, 4));
@@ -185,7 +186,7 @@ void MakeScrapScene(FileSet& set) {
     Well(bg, 370, 177, 221, 282, p);
     Label(bg, 362, 82, "Folder", p, 12);
     bg.DrawText(30, 160, "Preview", Sans(12, true), p.accent);
-    set.Opaque("scrapbook.plr", bg);
+    set.Screen("scrapbook.plr", bg);
 
     struct B {
         const char* stem;

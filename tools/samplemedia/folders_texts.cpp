@@ -208,7 +208,7 @@ void MakeQuizScene(FileSet& set) {
     Image bg = Background(640, 480, p, "Quizzes", 81);
     Well(bg, 266, 42, 322, 386, p);
     bg.DrawText(30, 96, "Pick a quiz:", Sans(14, true), p.accent);
-    set.Opaque("quiz.plr", bg);
+    set.Screen("quiz.plr", bg);
     AddButton(set, "main", 50, 20, "Main", p);
     AddButton(set, "quit", 40, 20, "Quit", p);
     AddButton(set, "eval", 100, 30, "See my result", p);
@@ -376,7 +376,7 @@ void MakeTipsScene(FileSet& set) {
     Well(bg, 252, 42, 376, 386, p);
     Well(bg, 0, 371, 120, 90, p);
     bg.DrawText(30, 126, "Choose a topic:", Sans(13, true), p.accent);
-    set.Opaque("tips.plr", bg);
+    set.Screen("tips.plr", bg);
     AddMovie(set, "tips.mov", MovieKind::kTips, 120, 90);
     set.Keyed("playmovie.plr", MoviePoster(120, 90, p, "Play movie"));
     set.Alpha("ts_mask.plr", Frame(120, 90, p, 4));

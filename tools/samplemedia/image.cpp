@@ -360,6 +360,20 @@ void Image::KeyOut() {
     }
 }
 
+void Image::DitherForScreen(int32_t originX, int32_t originY) {
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (int32_t y = 0; y < fHeight; ++y)
+        for (int32_t x = 0; x < fWidth; ++x) {
+            uint32_t& p = fPixels[size_t(y) * size_t(fWidth) + size_t(x)];
+            const int t = kBayer[(y + originY) & 3][(x + originX) & 3]; // 0..15: a sixteenth of a step
+            auto up = [&](int shift, int step) {
+                const int v = int((p >> shift) & 0xFF) + t * step / 16;
+                return uint32_t(std::min(v, 255)) << shift;
+            };
+            p = (p & 0xFF000000) | up(16, 8) | up(8, 4) | up(0, 8);
+        }
+}
+
 void Image::MakeOpaque() {
     for (uint32_t& p : fPixels)
         p |= 0xFF000000;

@@ -98,6 +98,9 @@ public:
     void KeyOut();
     // Makes every pixel opaque (the colours stay).
     void MakeOpaque();
+    // Ordered dither for the 16-bit screen, whose conversion drops the low bits of each channel:
+    // smooth gradients then show no bands.
+    void DitherForScreen(int32_t originX = 0, int32_t originY = 0); // the origin keeps a cut-out in step
 
 private:
     int32_t fWidth = 0;

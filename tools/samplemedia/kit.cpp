@@ -18,6 +18,12 @@ void FileSet::Opaque(const std::string& name, Image image) {
     Add(name, PlanarFile(image));
 }
 
+void FileSet::Screen(const std::string& name, Image image, int32_t originX, int32_t originY) {
+    image.MakeOpaque();
+    image.DitherForScreen(originX, originY);
+    Add(name, PlanarFile(image));
+}
+
 void FileSet::Keyed(const std::string& name, Image image) {
     image.KeyOut();
     Add(name, PlanarFile(image));

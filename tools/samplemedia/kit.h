@@ -23,6 +23,8 @@ public:
     void Text(const std::string& name, const std::string& text);
     // An opaque picture (every pixel's alpha made 255).
     void Opaque(const std::string& name, Image image);
+    // An opaque screen or panel background, dithered so that its gradients show no bands.
+    void Screen(const std::string& name, Image image, int32_t originX = 0, int32_t originY = 0);
     // A picture drawn for the colour key: transparent exactly where pure green.
     void Keyed(const std::string& name, Image image);
     // A picture with its own straight alpha.

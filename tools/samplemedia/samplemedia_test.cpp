@@ -18,10 +18,12 @@
 #include "engine/display/buffer.h"
 #include "engine/display/pixel_test_support.h"
 #include "engine/elements/font.h"
+#include "engine/elements/picture.h"
 #include "host/image_codecs.h"
 #include "host/movie.h"
 #include "picturekit/gbuffer.h"
 #include "picturekit/planar_source.h"
+#include "picturekit/source_set.h"
 #include "tools/moviewriter/movie_writer.h"
 
 namespace fs = std::filesystem;
@@ -323,6 +325,10 @@ TEST(SampleMediaNames, EveryNameTheTitleLoadsExists) {
     for (const std::string& name : ExpectedNames())
         EXPECT_TRUE(fs::is_regular_file(MediaFile(name))) << name;
     EXPECT_EQ(ReadText(fs::path(SampleSet::Root()) / "config.ini"), "[GLIMORA]\r\nNotFullScreen=1\r\n");
+    EXPECT_EQ(samplemedia::FilesOf("fonts"),
+              (std::vector<std::string>{"Media/Fonts/Futura.spx", "Media/Fonts/Geneva10Black.spx",
+                                        "Media/Fonts/Geneva9Black.spx"}));
+    EXPECT_TRUE(samplemedia::FilesOf("NoSuchFolder").empty());
     for (const char* movie : kMovies)
         EXPECT_TRUE(fs::is_regular_file(MediaFile(movie))) << movie;
 }
@@ -864,4 +870,168 @@ TEST(SampleMediaMovies, OneCdTrackIsFlac) {
     const Bytes flac = ReadAll(fs::path(SampleSet::Root()) / "CDAudio/track04.flac");
     ASSERT_GT(flac.size(), 1000u);
     EXPECT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
+}
+
+TEST(SampleMediaPictures, ButtonsAndThumbnailsAreHitOnTheirInkAndNotOnTheirCorners) {
+    ScopedScreenFormat screen(2, true, true);
+    GMSourceSet sources; // the picture readers the title enters at start-up
+    ASSERT_TRUE(SetMediaPath((SampleSet::Root() + "/Media/").c_str()));
+    const TPixel key(0, 255, 0);
+    for (const char* name :
+         {"FaceMenu\\main_btn_up.plr", "MainMenu\\face_btn_rol.plr", "Hats\\hat03_t.plr",
+          "scenes\\scene02_t.plr", "QuizScene\\topic04_btn_dn.plr", "Cursors\\pointer.plr"}) {
+        VLPicture picture(name, 0, 0, 0, nullptr, 0);
+        picture.Load();
+        ASSERT_TRUE(picture.IsLoaded()) << name;
+        TRect bounds;
+        picture.GetBounds(bounds);
+        EXPECT_FALSE(picture.HitTest(0, 0, key)) << name << ": the corner is the key";
+        if (std::string(name) != "Cursors\\pointer.plr") {
+            EXPECT_TRUE(picture.HitTest(bounds.width / 2, bounds.height / 2, key)) << name;
+        } else {
+            EXPECT_TRUE(picture.HitTest(7, 5, key)) << name; // inside the arrow, below its tip
+        }
+        picture.Unload();
+    }
+    SetMediaPath(nullptr);
+}
+
+namespace {
+
+struct Placed {
+    std::string name;
+    int32_t x, y;
+};
+
+// Pictures shown together at the places their scene gives them: no two may overlap.
+void ExpectApart(const char* scene, const std::vector<Placed>& placed) {
+    std::vector<TRect> rects;
+    for (const Placed& p : placed) {
+        const Picture picture = MustRead(p.name);
+        rects.push_back(TRect(p.x, p.y, picture.w, picture.h));
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const TRect& a = rects[i];
+            const TRect& b = rects[j];
+            const bool overlap =
+                a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+            EXPECT_FALSE(overlap) << scene << ": " << placed[i].name << " and " << placed[j].name;
+        }
+}
+
+} // namespace
+
+TEST(SampleMediaPictures, NeighboursNeverOverlapWhereTheScenesPlaceThem) {
+    ExpectApart("beauty menu",
+                {{"FaceMenu\\main_btn_up.plr", 204, 0},     {"FaceMenu\\scrap_btn_up.plr", 250, 0},
+                 {"FaceMenu\\import_btn_up.plr", 319, 0},   {"FaceMenu\\open_btn_up.plr", 368, 0},
+                 {"FaceMenu\\save_btn_up.plr", 409, 0},     {"FaceMenu\\clear_btn_up.plr", 449, 0},
+                 {"FaceMenu\\re_btn_up.plr", 491, 0},       {"FaceMenu\\undo_btn_up.plr", 559, 0},
+                 {"FaceMenu\\quit_btn_up.plr", 599, 0},     {"FaceMenu\\hair_btn_up.plr", 204, 20},
+                 {"FaceMenu\\hats_btn_up.plr", 277, 20},    {"FaceMenu\\glasses_btn_up.plr", 315, 20},
+                 {"FaceMenu\\eye_btn_up.plr", 399, 20},     {"FaceMenu\\blush_btn_up.plr", 474, 20},
+                 {"FaceMenu\\lip_btn_up.plr", 523, 20},     {"FaceMenu\\jewel_btn_up.plr", 581, 20},
+                 {"FaceMenu\\brush_plate.plr", 483, 69},    {"FaceMenu\\custom_btn_up.plr", 516, 191},
+                 {"FaceMenu\\hide_btn.plr", 515, 239},      {"FaceMenu\\viewback_btn_up.plr", 504, 280},
+                 {"FaceMenu\\playmovie.plr", 491, 321},     {"FaceMenu\\scrollup_btn_up.plr", 0, 429},
+                 {"FaceMenu\\scrolldn_btn_up.plr", 0, 455}, {"FaceMenu\\hatbanner.plr", 0, 85},
+                 {"FaceMenu\\custom_np.plr", 20, 387}});
+    ExpectApart("beauty menu brushes", {{"FaceMenu\\brushm_btn_up.plr", 501, 109},
+                                        {"FaceMenu\\brushs_btn_up.plr", 525, 99},
+                                        {"FaceMenu\\brushl_btn_up.plr", 497, 75},
+                                        {"FaceMenu\\small.plr", 551, 90}});
+    ExpectApart("beauty menu pad", {{"FaceMenu\\dpad_rest.plr", 510, 136},
+                                    {"FaceMenu\\move.plr", 568, 157},
+                                    {"FaceMenu\\hide_btn.plr", 515, 239}});
+    ExpectApart("mask panel", {{"DefineFace\\next_btn_up.plr", 259, 397},
+                               {"DefineFace\\prev_btn_up.plr", 204, 397},
+                               {"DefineFace\\cancel_btn_up.plr", 61, 397},
+                               {"DefineFace\\clear_btn_up.plr", 326, 313},
+                               {"DefineFace\\brushm_btn_up.plr", 347, 152},
+                               {"DefineFace\\brushs_btn_up.plr", 372, 143},
+                               {"DefineFace\\brushl_btn_up.plr", 345, 121},
+                               {"DefineFace\\paint_btn_up.plr", 354, 182},
+                               {"DefineFace\\erase_btn_up.plr", 353, 226},
+                               {"DefineFace\\fill_btn_up.plr", 345, 271}});
+    ExpectApart("position panel", {{"PositionFace\\next_btn_up.plr", 259, 397},
+                                   {"PositionFace\\cancel_btn_up.plr", 61, 397},
+                                   {"PositionFace\\rotateccw_btn_up.plr", 330, 305},
+                                   {"PositionFace\\rotatecw_btn_up.plr", 346, 262},
+                                   {"PositionFace\\scale_btn_def.plr", 350, 173},
+                                   {"PositionFace\\move_btn_def.plr", 332, 110}});
+    ExpectApart("main menu", {{"MainMenu\\settings_btn_up.plr", 352, 442},
+                              {"MainMenu\\face_btn_up.plr", 92, 394},
+                              {"MainMenu\\scene_btn_up.plr", 113, 417},
+                              {"MainMenu\\scrap_btn_up.plr", 321, 417},
+                              {"MainMenu\\tips_btn_up.plr", 146, 442},
+                              {"MainMenu\\quiz_btn_up.plr", 300, 394},
+                              {"MainMenu\\credits_btn_up.plr", 506, 417},
+                              {"MainMenu\\quit_btn_up.plr", 538, 442},
+                              {"MainMenu\\playmovie.plr", 0, 256},
+                              {"MainMenu\\quit.plr", 146, 203}});
+    ExpectApart("fashion menu", {{"SceneMenu\\main_btn_up.plr", 205, 0},
+                                 {"SceneMenu\\scrap_btn_up.plr", 248, 0},
+                                 {"SceneMenu\\open_btn_up.plr", 315, 0},
+                                 {"SceneMenu\\save_btn_up.plr", 418, 0},
+                                 {"SceneMenu\\auto_btn_up.plr", 454, 0},
+                                 {"SceneMenu\\reset_btn_up.plr", 527, 0},
+                                 {"SceneMenu\\undo_btn_up.plr", 564, 0},
+                                 {"SceneMenu\\quit_btn_up.plr", 602, 0},
+                                 {"SceneMenu\\color_track.plr", 265, 26},
+                                 {"SceneMenu\\light_track.plr", 495, 26},
+                                 {"SceneMenu\\playmovie.plr", 0, 169},
+                                 {"SceneMenu\\scrollup_btn_up.plr", 0, 429},
+                                 {"SceneMenu\\scrolldn_btn_up.plr", 0, 455}});
+    ExpectApart("scrapbook", {{"ScrapScene\\print_btn_up.plr", 384, 0},
+                              {"ScrapScene\\page_btn_up.plr", 311, 0},
+                              {"ScrapScene\\export_btn_up.plr", 259, 0},
+                              {"ScrapScene\\photo_save_btn_up.plr", 407, 20},
+                              {"ScrapScene\\photo_print_btn_up.plr", 305, 20},
+                              {"ScrapScene\\kpn.plr", 540, 41},
+                              {"ScrapScene\\inkjet_print_btn_up.plr", 209, 20},
+                              {"ScrapScene\\return_btn_up.plr", 205, 0},
+                              {"ScrapScene\\quit_btn_up.plr", 597, 0},
+                              {"ScrapScene\\delete_btn_up.plr", 428, 0},
+                              {"ScrapScene\\change_btn_up.plr", 375, 101},
+                              {"ScrapScene\\face_btn_up.plr", 362, 145},
+                              {"ScrapScene\\scene_btn_up.plr", 446, 145},
+                              {"ScrapScene\\fs_btn_up.plr", 530, 145},
+                              {"ScrapScene\\track.plr", 599, 198},
+                              {"ScrapScene\\scrollu_btn_up.plr", 599, 177},
+                              {"ScrapScene\\scrolld_btn_up.plr", 599, 438}});
+    ExpectApart("settings", {{"Settings\\gutter_03.plr", 335, 109},
+                             {"Settings\\gutter_02.plr", 229, 109},
+                             {"Settings\\movies_on.plr", 405, 113},
+                             {"Settings\\gutter_01.plr", 151, 85},
+                             {"Settings\\scroll_up_up.plr", 149, 59},
+                             {"Settings\\scroll_dn_up.plr", 150, 213},
+                             {"Settings\\stop_up.plr", 22, 253},
+                             {"Settings\\loop_all_up.plr", 134, 253},
+                             {"Settings\\loop_track_up.plr", 79, 253},
+                             {"Settings\\main_up.plr", 420, 247}});
+    std::vector<Placed> quiz = {
+        {"QuizScene\\main_btn_up.plr", 205, 0},       {"QuizScene\\quit_btn_up.plr", 597, 0},
+        {"QuizScene\\eval_btn_up.plr", 393, 432},     {"QuizScene\\track.plr", 597, 63},
+        {"QuizScene\\scrollu_btn_up.plr", 597, 42},   {"QuizScene\\scrolld_btn_up.plr", 597, 407},
+        {"QuizScene\\Results\\notice_1.plr", 266, 42}};
+    const int quizX[11] = {68, 54, 45, 39, 37, 37, 42, 48, 59, 70, 89};
+    const int quizY[11] = {122, 156, 178, 200, 221, 255, 278, 299, 321, 343, 364};
+    const int tipsX[11] = {76, 69, 64, 61, 59, 58, 68, 74, 81, 90, 145};
+    const int tipsY[11] = {149, 165, 181, 197, 213, 229, 287, 303, 319, 335, 393};
+    std::vector<Placed> tips = {
+        {"TipsScene\\main_btn_up.plr", 204, 0},      {"TipsScene\\quit_btn_up.plr", 597, 0},
+        {"TipsScene\\back_btn_up.plr", 392, 432},    {"TipsScene\\next_btn_up.plr", 429, 432},
+        {"TipsScene\\quorl.plr", 121, 356},          {"TipsScene\\playmovie.plr", 0, 371},
+        {"TipsScene\\Tips\\topic01_01.plr", 252, 42}};
+    for (int t = 0; t < 11; ++t) {
+        char s[64];
+        std::snprintf(s, sizeof s, "QuizScene\\topic%02d_btn_up.plr", t + 1);
+        quiz.push_back({s, quizX[t], quizY[t]});
+        std::snprintf(s, sizeof s, "TipsScene\\topic%02d_btn_up.plr", t + 1);
+        tips.push_back({s, tipsX[t], tipsY[t]});
+    }
+    ExpectApart("quizzes", quiz);
+    ExpectApart("tips", tips);
+    ExpectApart("credits", {{"Credits\\next_btn_up.plr", 551, 0}, {"Credits\\main_btn_up.plr", 512, 0}});
 }
