@@ -419,3 +419,44 @@ TEST_F(MaskFrameTest, AScriptedMakeoverFromImportToALook) {
 }
 
 } // namespace
+
+namespace {
+
+LayerManager::UpdatedCallback* Listener(GMPicture* picture) {
+    LayerManager& manager = picture->GetLayerManager();
+    LayerManager::UpdatedCallback* current = manager.SetUpdatedCallback(nullptr);
+    manager.SetUpdatedCallback(current);
+    return current;
+}
+
+// The picture tells one listener of its changes. While a panel is up it is that panel's controller,
+// also though the next panel is entered before the earlier one stops; every way out of the road
+// gives the picture back to the beauty menu's controller.
+TEST_F(MaskFrameTest, TheBeautyMenuListensToItsPictureAgainAfterEveryWayOut) {
+    LayerManager::UpdatedCallback* menuListener = Listener(Picture());
+    ASSERT_NE(menuListener, nullptr);
+    for (int step = 0; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        Import();
+        EXPECT_NE(Listener(Picture()), menuListener);
+        VLButton* out = position->cancelButton;
+        if (step >= 1) {
+            Click(position->nextButton);
+            EXPECT_NE(Listener(Picture()), menuListener);
+            EXPECT_NE(Listener(Picture()), nullptr);
+            out = defineFace->cancelButton;
+        }
+        if (step >= 2) {
+            Click(defineFace->forwardButton);
+            out = maskNeck->cancelButton;
+        }
+        if (step >= 3) {
+            Click(maskNeck->forwardButton);
+            out = step == 3 ? defineLips->cancelButton : defineLips->forwardButton;
+        }
+        Click(out);
+        EXPECT_EQ(Listener(Picture()), menuListener);
+    }
+}
+
+} // namespace
