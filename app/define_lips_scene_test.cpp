@@ -123,7 +123,8 @@ TEST_F(DefineLipsTest, DoneAfterAnImportClearsTheLookAndTheDocumentName) {
     EXPECT_TRUE(menu->IsNotifyActive());
     EXPECT_TRUE(menu->controller->IsEnabled());
     EXPECT_EQ(std::string(menu->GetDocumentName() ? menu->GetDocumentName() : ""), "");
-    EXPECT_EQ(Alpha(kFaceHatLayer, 5, 5), 0); // the hat is gone
+    // The hat is gone: its layer keeps its size and turns transparent.
+    EXPECT_EQ(Alpha(kFaceHatLayer, 0, 0), 0);
     // The face buttons show, and the lipstick layer has the lips with their mask.
     EXPECT_TRUE(menu->saveButton->IsVisible());
     EXPECT_TRUE(menu->remaskButton->IsVisible());
