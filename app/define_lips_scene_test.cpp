@@ -125,6 +125,13 @@ TEST_F(DefineLipsTest, DoneAfterAnImportClearsTheLookAndTheDocumentName) {
     EXPECT_EQ(std::string(menu->GetDocumentName() ? menu->GetDocumentName() : ""), "");
     // The hat is gone: its layer keeps its size and turns transparent.
     EXPECT_EQ(Alpha(kFaceHatLayer, 0, 0), 0);
+    // The face buttons show, and the lipstick layer has the lips with their mask.
+    EXPECT_TRUE(menu->saveButton->IsVisible());
+    EXPECT_TRUE(menu->remaskButton->IsVisible());
+    EXPECT_EQ(Alpha(kFaceLipstickLayer, kLipX, kLipY), 255);
+    EXPECT_EQ(Alpha(kFaceLipstickLayer, 3, 3), 0);
+    EXPECT_EQ(Position(kFaceLipstickLayer).x, 68);
+    EXPECT_EQ(Position(kFaceLipstickLayer).y, 165);
     EXPECT_EQ(menu->pendingFace, nullptr);
     EXPECT_TRUE(Shown(kFacePhotoLayer));
     EXPECT_EQ(Alpha(kFaceLipAreaLayer, kLipX, kLipY), 255); // the new lip mask stays
@@ -148,6 +155,7 @@ TEST_F(DefineLipsTest, DoneAfterARedefineKeepsTheLookAndTheDocumentNameAndMarksT
     EXPECT_EQ(Buffer(kFaceHatLayer)->GetBounds().width, 264);
     EXPECT_TRUE(menu->controller->IsModified());
     EXPECT_TRUE(menu->IsNotifyActive());
+    EXPECT_TRUE(menu->saveButton->IsVisible());
 }
 
 } // namespace
