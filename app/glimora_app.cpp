@@ -1,11 +1,18 @@
 #include "app/glimora_app.h"
 
+#include "app/dialog_helpers.h"
+#include "app/extras/about_scene.h"
+#include "app/extras/cd_player.h"
+#include "app/extras/preferences.h"
 #include "app/extras/prefs_scene.h"
 #include "app/extras/quiz_scene.h"
+#include "app/extras/scrapbook.h"
 #include "app/extras/tips_scene.h"
 #include "app/face_document.h"
 #include "app/head_menu.h"
+#include "app/main_menu.h"
 #include "app/preload_scene.h"
+#include "app/splash_scene.h"
 #include "app/standin_scene.h"
 #include "engine/core/config_file.h"
 #include "engine/core/debug.h"
@@ -19,11 +26,13 @@
 #include "engine/display/image.h"
 #include "engine/display/pixel.h"
 #include "engine/display/stage.h"
+#include "host/cd.h"
 #include "host/photo_service.h"
 #include "host/user_data.h"
 #include "picturekit/brush_set.h"
 #include "picturekit/gbuffer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -62,7 +71,8 @@ GlimoraApp::GlimoraApp(const char* name) : TApplication(name), sourceSet(new GMF
 GlimoraApp::~GlimoraApp() {
     delete brushSet;
     brushSet = nullptr;
-    // The preferences record is deleted, and so written, here once its class arrives.
+    delete preferences; // writes the record
+    preferences = nullptr;
 }
 
 GlimoraApp* GlimoraApp::Current() {
@@ -131,27 +141,28 @@ long GlimoraApp::PreInit() {
     gSwitchDisplayMode = true;
     gFullScreen = config.showMessages == 0 && config.notFullScreen == 0;
     ChooseUserDataFolder();
-    // The CD-music player is made here once its class arrives.
+    host::UseVirtualDisc(GetMediaPath());
+    cdPlayer = new GMCDPlayer([](const char* text) { return Alert(text, 0); });
     return 1;
 }
 
 void GlimoraApp::CreateScenes() {
     // One line per scene, in table order; each stand-in gives way to its scene.
-    splashScene = new GMStandInScene(k_Autoplay, "Splash");
-    mainMenu = new GMStandInScene(0, "Main menu");
+    splashScene = new GMSplashScene;
+    mainMenu = new GMMainMenu;
     prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
-    bodyMenu = new GMStandInScene(0, "Fashion menu");
-    scrapbook = new GMStandInScene(0, "Scrapbook");
+    bodyMenu = new GMBodyMenu(0);
+    scrapbook = new GMScrapbook(0);
     tipsScene = new GMTipsScene(0);
     quizScene = new GMQuizScene(0);
-    aboutScene = new GMStandInScene(0, "Credits");
-    positionFaceScene = new GMStandInScene(0, "Position face");
-    defineFaceScene = new GMStandInScene(0, "Define face");
-    maskNeckScene = new GMStandInScene(0, "Mask neck");
-    defineLipsScene = new GMStandInScene(0, "Define lips");
+    aboutScene = new GMAboutScene;
+    positionFaceScene = new GMPositionFaceScene(0);
+    defineFaceScene = new GMDefineFaceScene(0);
+    maskNeckScene = new GMMaskNeckScene(0);
+    defineLipsScene = new GMDefineLipsScene(0);
     preloadScene = new GMPreloadScene(0);
-    itemFeatureScene = new GMStandInScene(0, "Item feature");
+    itemFeatureScene = new GMItemFeatureScene(0);
 }
 
 long GlimoraApp::PostInit() {
@@ -169,18 +180,36 @@ long GlimoraApp::PostInit() {
         fStage->SetCursor(fStage->FindCursor("pointer"));
         fStage->SetCursorLevel(1);
     }
-    // The preferences record is read here, and its loop setting handed to the CD-music player,
-    // once their classes arrive.
+    preferences = new PreferencesFile(userDataFolder.c_str());
+    if (preferences && cdPlayer) {
+        cdPlayer->SetAdvance(preferences->loopAll ? 1 : 0);
+        cdPlayer->Stop();
+    }
     return 1;
 }
 
 void GlimoraApp::Idle() {
     TApplication::Idle();
-    // The CD-music player is driven here once it arrives.
+    if (cdPlayer)
+        cdPlayer->Idle();
 }
 
 void GlimoraApp::Exit() {
-    // The CD-music player stores its track, stops and goes here once it arrives.
+    if (!cdPlayer)
+        return;
+    // The track playing now is the one the next run resumes; 0 when nothing plays.
+    long track = 0;
+    cdPlayer->GetCurrentTrack(&track);
+    if (preferences)
+        preferences->lastTrack = track > INT32_MAX ? 0 : int32_t(track);
+    cdPlayer->Stop();
+    delete cdPlayer; // closes the drive
+    cdPlayer = nullptr;
+}
+
+void GlimoraApp::SaveBeforeFatal() {
+    if (preferences)
+        preferences->Write();
 }
 
 void GlimoraApp::RaiseScene(TScene* scene) {

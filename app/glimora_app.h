@@ -3,6 +3,16 @@
 // every other, and holds the members that fill the kit's registries for the whole run.
 #pragma once
 
+#include "app/body_menu.h"
+#include "app/define_face_scene.h"
+#include "app/define_lips_scene.h"
+#include "app/extras/about_scene.h"
+#include "app/extras/scrapbook.h"
+#include "app/feature_scene.h"
+#include "app/main_menu.h"
+#include "app/mask_neck_scene.h"
+#include "app/position_face_scene.h"
+#include "app/splash_scene.h"
 #include "engine/core/application.h"
 #include "picturekit/export_formats.h"
 #include "picturekit/source_set.h"
@@ -36,6 +46,7 @@ public:
     long CheckConfig() override { return 1; }
     void Idle() override;
     void Exit() override;
+    void SaveBeforeFatal() override;
 
     // To the end of the engine's scene list: drawn last, offered events first.
     void RaiseScene(TScene* scene);
@@ -49,22 +60,22 @@ public:
 
     // The scene table, in creation order. A field holds the stand-in scene until its scene
     // arrives; its type then becomes that scene's class.
-    GMScene* splashScene = nullptr;
-    GMScene* mainMenu = nullptr;
+    GMSplashScene* splashScene = nullptr;
+    GMMainMenu* mainMenu = nullptr;
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
-    GMScene* bodyMenu = nullptr;
-    GMScene* scrapbook = nullptr;
+    GMBodyMenu* bodyMenu = nullptr;
+    GMScrapbook* scrapbook = nullptr;
     class GMTipsScene* tipsScene = nullptr;
     class GMQuizScene* quizScene = nullptr;
-    GMScene* aboutScene = nullptr;
-    GMScene* positionFaceScene = nullptr;
-    GMScene* defineFaceScene = nullptr;
-    GMScene* maskNeckScene = nullptr;
-    GMScene* defineLipsScene = nullptr;
+    GMAboutScene* aboutScene = nullptr;
+    GMPositionFaceScene* positionFaceScene = nullptr;
+    GMDefineFaceScene* defineFaceScene = nullptr;
+    GMMaskNeckScene* maskNeckScene = nullptr;
+    GMDefineLipsScene* defineLipsScene = nullptr;
     GMPreloadScene* preloadScene = nullptr;
-    GMScene* itemFeatureScene = nullptr;
-    // Both stay null until their classes arrive; every use allows that.
+    GMItemFeatureScene* itemFeatureScene = nullptr;
+    // Null when not made (tests, a failed start); every use allows that.
     GMCDPlayer* cdPlayer = nullptr;
     // Constructed in this order, so the sources, writers and tools exist before any hook runs.
     GMSourceSet sourceSet;

@@ -1,12 +1,17 @@
 #include "app/extras/prefs_scene.h"
 #include "app/extras/quiz_scene.h"
+#include "app/extras/scrapbook.h"
 #include "app/extras/tips_scene.h"
 #include "app/glimora_app.h"
 
+#include "app/extras/cd_audio.h"
+#include "app/extras/cd_player.h"
+#include "app/extras/preferences.h"
 #include "app/preload_scene.h"
 #include "app/standin_scene.h"
 #include "engine/core/debug.h"
 #include "engine/core/event.h"
+#include "engine/core/exceptions.h"
 #include "engine/core/file.h"
 #include "engine/core/media_path.h"
 #include "engine/core/test_app.h"
@@ -15,6 +20,8 @@
 #include "engine/elements/canvas_element.h"
 #include "engine/elements/picture.h"
 #include "host/dialogs.h"
+#include "host/headless/headless.h"
+#include "host/headless/headless_cd.h"
 #include "host/headless/headless_dialogs.h"
 #include "host/input.h"
 #include "host/photo_service.h"
@@ -28,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,6 +48,8 @@ using testsupport::DiagnosticLines;
 class StartableApp : public GlimoraApp {
 public:
     bool StartEngine() { return InitEngine(); }
+    // The user's data (the preferences file among them) go to the test's scratch folder.
+    void UseProgramFolder(const std::string& folder) { fProgramFolder = folder; }
 };
 
 // A scratch program folder for the configuration; the display settings are put back afterwards.
@@ -55,7 +65,10 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "corvella-app-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         fRoot = pattern + "/";
+        CDResetModule();
+        host::SetCDDrive(&fDrive);
         fApp = new StartableApp;
+        fApp->UseProgramFolder(fRoot);
         gApplication = fApp;
         // The program folder of these tests is the scratch folder.
         SetBasePath(fRoot.c_str());
@@ -66,6 +79,8 @@ protected:
         fApp->Shutdown();
         delete fApp;
         gApplication = nullptr;
+        CDResetModule();
+        host::SetCDDrive(nullptr);
         SetPurgeHandler(nullptr);
         SetMemoryLimits(fSoft, fHard);
         SetBasePath(nullptr);
@@ -104,6 +119,35 @@ protected:
         return out;
     }
 
+    // The preferences file as four words, or nothing when it is not 16 bytes long.
+    std::vector<uint32_t> PreferenceWords() const {
+        std::ifstream in(fRoot + kPreferencesFileName, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() != 16)
+            return {};
+        std::vector<uint32_t> words(4, 0);
+        for (size_t i = 0; i < 16; ++i)
+            words[i / 4] |= uint32_t(uint8_t(bytes[i])) << (8 * (i % 4));
+        return words;
+    }
+    // The title's registries allow one application object at a time: the fixture's goes first.
+    void Restart(bool makeNext = true) {
+        fApp->Shutdown();
+        delete fApp;
+        fApp = makeNext ? new StartableApp : nullptr;
+        if (fApp)
+            fApp->UseProgramFolder(fRoot);
+        gApplication = fApp;
+    }
+    void WritePreferences(uint32_t movies, uint32_t track, uint32_t loop) {
+        std::string bytes;
+        for (uint32_t w : {PreferencesFile::kMagic, movies, track, loop})
+            for (int i = 0; i < 4; ++i)
+                bytes += char(uint8_t(w >> (8 * i)));
+        std::ofstream(fRoot + kPreferencesFileName, std::ios::binary) << bytes;
+    }
+
+    host::headless::ScriptedCDDrive fDrive;
     StartableApp* fApp = nullptr;
     std::string fRoot, fDefaultMedia;
 
@@ -194,7 +238,9 @@ TEST_F(GlimoraAppTest, TheFifteenScenesAreMadeOnceInTableOrderWhichIsTheDrawingO
     // Only the splash plays by itself.
     for (TScene* scene : SceneList())
         EXPECT_EQ((scene->GetFlags() & k_Autoplay) != 0, scene == fApp->splashScene);
-    EXPECT_EQ(fApp->cdPlayer, nullptr);
+    // The drive opens before the scenes are made; the preferences wait for PostInit.
+    EXPECT_NE(fApp->cdPlayer, nullptr);
+    EXPECT_TRUE(fDrive.IsOpen());
     EXPECT_EQ(fApp->preferences, nullptr);
 }
 
@@ -228,7 +274,8 @@ TEST_F(GlimoraAppTest, TheSplashStandInShowsItsNameWithoutMediaAndEscAsksTheQuit
     ASSERT_TRUE(fApp->StartEngine());
     fApp->PostInit();
     fApp->GetStage()->ShowWindow();
-    auto* splash = static_cast<GMStandInScene*>(fApp->splashScene);
+    // The stand-in as the splash field held it before the splash scene came.
+    auto* splash = new GMStandInScene(k_Autoplay, "Splash");
     splash->Play();
     EXPECT_EQ(splash->GetPicture(), nullptr);
     ASSERT_NE(splash->GetNameCanvas(), nullptr);
@@ -269,11 +316,106 @@ TEST_F(GlimoraAppTest, TheSplashStandInShowsTheMainMenusPictureFromTheMedia) {
         ASSERT_EQ(file.Open(), 1);
         ASSERT_TRUE(PlanarExport().Export(&picture, &file, nullptr));
     }
-    auto* splash = static_cast<GMStandInScene*>(fApp->splashScene);
+    // The stand-in as the splash field held it before the splash scene came.
+    auto* splash = new GMStandInScene(k_Autoplay, "Splash");
     splash->Play();
     ASSERT_NE(splash->GetPicture(), nullptr);
     EXPECT_TRUE(splash->GetPicture()->IsVisible());
     EXPECT_FALSE(splash->GetNameCanvas()->IsVisible());
+}
+
+using host::headless::CDCommand;
+using host::headless::ScriptedTrack;
+
+TEST_F(GlimoraAppTest, ThePreferencesSetTheMusicsLoopAndTheDiscStopsAtStartUp) {
+    for (uint32_t loop : {0u, 1u}) {
+        Restart();
+        WritePreferences(1, 0, loop);
+        fDrive.InsertDisc({ScriptedTrack{}, ScriptedTrack{}});
+        fApp->PreInit();
+        ASSERT_TRUE(fApp->StartEngine());
+        fDrive.ClearCommands();
+        EXPECT_EQ(fApp->PostInit(), 1);
+        ASSERT_NE(fApp->preferences, nullptr);
+        EXPECT_EQ(std::string(fApp->preferences->GetPath()), fRoot + kPreferencesFileName);
+        EXPECT_EQ(fApp->cdPlayer->GetAdvance(), long(loop)) << loop;
+        EXPECT_EQ(fDrive.Count(CDCommand::kStop), 1) << loop;
+    }
+}
+
+TEST_F(GlimoraAppTest, TheIdlePassDrivesTheMusicOnToTheNextTrack) {
+    fDrive.InsertDisc({ScriptedTrack{true, 1000}, ScriptedTrack{true, 1000}});
+    fApp->PreInit();
+    ASSERT_TRUE(fApp->StartEngine());
+    fApp->PostInit();
+    ASSERT_TRUE(fApp->cdPlayer->PlayTrack(1));
+    fDrive.ClearCommands();
+    for (int i = 0; i < 150; ++i) {
+        host::headless::AdvanceClock(10);
+        fApp->Idle();
+    }
+    // Loop-all is the default: the end of track 1 starts track 2.
+    EXPECT_EQ(fApp->cdPlayer->GetTrack(), 2);
+    EXPECT_TRUE(fApp->cdPlayer->IsPlaying());
+    EXPECT_GE(fDrive.Count(CDCommand::kPlay), 1);
+}
+
+TEST_F(GlimoraAppTest, TheExitStoresThePlayingTrackClosesTheDriveAndTheRecordIsWritten) {
+    struct Case {
+        const char* name;
+        long play; // 0: nothing plays
+        uint32_t stored;
+    };
+    for (const Case& c : {Case{"track 3 playing", 3, 3}, Case{"nothing playing", 0, 0}}) {
+        Restart();
+        WritePreferences(0, 7, 0);
+        fDrive.InsertDisc({ScriptedTrack{}, ScriptedTrack{}, ScriptedTrack{}, ScriptedTrack{}});
+        fApp->PreInit();
+        ASSERT_TRUE(fApp->StartEngine());
+        fApp->PostInit();
+        if (c.play) {
+            ASSERT_TRUE(fApp->cdPlayer->PlayTrack(c.play));
+        }
+        fApp->Shutdown();
+        EXPECT_EQ(fApp->cdPlayer, nullptr) << c.name;
+        EXPECT_FALSE(fDrive.IsOpen()) << c.name;
+        EXPECT_GE(fDrive.Count(CDCommand::kStop), 1) << c.name;
+        ASSERT_NE(fApp->preferences, nullptr);
+        EXPECT_EQ(fApp->preferences->lastTrack, int32_t(c.stored)) << c.name;
+        Restart(); // the old object's deletion writes the record
+        // The other settings come back as they were read.
+        EXPECT_EQ(PreferenceWords(), (std::vector<uint32_t>{PreferencesFile::kMagic, 0, c.stored, 0}))
+            << c.name;
+    }
+}
+
+TEST_F(GlimoraAppTest, AnExceptionEndingTheRunStillWritesThePreferences) {
+    // Changes a setting once the record is read, then fails before the main loop.
+    class FailingApp : public StartableApp {
+    public:
+        long PostInit() override {
+            GlimoraApp::PostInit();
+            preferences->moviesOn = false;
+            throw VLException("broken");
+        }
+    };
+    static std::string sRoot;
+    sRoot = fRoot;
+    Restart(false);
+    WritePreferences(1, 0, 1);
+    EXPECT_EQ(RunApplication(
+                  []() -> TApplication* {
+                      auto* app = new FailingApp;
+                      app->UseProgramFolder(sRoot);
+                      return app;
+                  },
+                  nullptr),
+              1);
+    ASSERT_FALSE(host::headless::MessageBoxCalls().empty());
+    EXPECT_EQ(host::headless::MessageBoxCalls().back().text, "Vistrel 2 Exception: broken");
+    // The object is left undeleted, yet the changed setting reached the file.
+    EXPECT_EQ(PreferenceWords(), (std::vector<uint32_t>{PreferencesFile::kMagic, 0, 0, 1}));
+    fApp = static_cast<StartableApp*>(gApplication);
 }
 
 } // namespace

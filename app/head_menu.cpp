@@ -4,6 +4,7 @@
 #include "app/dpad.h"
 #include "app/extras/preferences.h"
 #include "app/glimora_app.h"
+#include "app/head_menu_helpers.h"
 #include "app/picture_helpers.h"
 #include "app/text_widgets.h"
 #include "app/translucent_picture.h"
@@ -37,12 +38,6 @@ namespace {
 
 const TRect kStripBounds(32, 429, 576, 51);
 
-// The menu's own commands, sent to it by its controls.
-const TAction kCategoryCommand("beauty category");
-const TAction kBrushCommand("beauty brush size");
-const TAction kShowHideCommand("beauty show hide");
-const TAction kUndoCommand("beauty undo");
-const TAction kRedoCommand("beauty redo");
 const TRect kFaceBounds(0, 0, 264, 314);
 constexpr long kStripColumns = 9;
 constexpr uint32_t kNameplateX = 170;
@@ -75,25 +70,10 @@ const Category* FindCategory(long tag) {
     return nullptr;
 }
 
-template <class T> T* ToolOf(long type) {
-    auto* tools = TypeManager<long, ToolInterface>::Instance();
-    return tools ? dynamic_cast<T*>(tools->Lookup(type)) : nullptr;
-}
-
-unsigned long ColourOf(uint8_t r, uint8_t g, uint8_t b) {
-    return (unsigned long)r << 16 | (unsigned long)g << 8 | b;
-}
-
-void ShowIf(VLGraphic* g, bool show) {
-    if (!g)
-        return;
-    if (show)
-        g->Show();
-    else
-        g->Hide();
-}
-
 } // namespace
+
+using headmenu::ShowIf;
+using headmenu::ToolOf;
 
 GMHeadMenu::GMHeadMenu(long flags) : GMScene(flags) {}
 
@@ -280,26 +260,6 @@ void GMHeadMenu::CreateItemViews() {
     blushView->SelectFirst(false);
 }
 
-void GMHeadMenu::ConnectActions() {
-    // The least that runs the menu; the commands of its buttons come with its command routing.
-    // They reach the menu as actions of its own: a member callback through the scene's
-    // scriptable base, which is not its first, trips the undefined-behaviour checks.
-    if (introMovie && playMovieButton) {
-        introMovie->AddAction(kPlayAction, playMovieButton, kHideAction);
-        introMovie->AddAction(kDoneAction, playMovieButton, kShowAction);
-    }
-    if (categoryGroup)
-        categoryGroup->AddAction(kRadioChangedAction, this, kCategoryCommand);
-    if (brushGroup)
-        brushGroup->AddAction(kRadioChangedAction, this, kBrushCommand);
-    if (showHideToggle)
-        showHideToggle->AddAction(kUserAction, this, kShowHideCommand);
-    if (undoButton)
-        undoButton->AddAction(kUserAction, this, kUndoCommand);
-    if (redoButton)
-        redoButton->AddAction(kUserAction, this, kRedoCommand);
-}
-
 void GMHeadMenu::ForgetMedia() {
     background = playMovieButton = nullptr;
     introMovie = nullptr;
@@ -372,11 +332,8 @@ void GMHeadMenu::Stop() {
 }
 
 void GMHeadMenu::DeactivateNotify() {
-    // What the buttons do first: the stage shows everything now, before the panel covers it.
-    if (gStage) {
-        gStage->RenderDirty();
-        gStage->Flip();
-    }
+    // What the buttons do first: the movie stops and the stage shows everything now.
+    OnAnyButton(0);
     if (currentView)
         currentView->DeactivateNotify();
     if (controller)
@@ -395,11 +352,6 @@ void GMHeadMenu::ActivateNotify() {
     if (controller && CurrentCategory())
         SelectToolForCategory(CurrentCategory());
     OnShowHide(0);
-}
-
-long GMHeadMenu::HandleEvent(TEvent* event) {
-    // The shortcuts come with the menu's command routing.
-    return TScene::HandleEvent(event);
 }
 
 void GMHeadMenu::GetCurrentView(TScene** view) {
@@ -630,225 +582,7 @@ void GMHeadMenu::ShowCategoryBanner() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Commands in their least form
-
-void GMHeadMenu::ResetMakeover(bool clearPhoto) {
-    if (controller) {
-        for (long id : {kFaceHairLayer, kFaceHatLayer, kFaceGlassesLayer, kFaceJewelryLayer, kFaceBlushLayer,
-                        kFaceEyeShadowLayer}) {
-            controller->ResetLayer(id);
-            controller->HideLayer(id);
-        }
-        controller->HideLayer(kFaceLipstickLayer);
-        if (clearPhoto) {
-            for (long id : {kFacePhotoLayer, kFaceNeckLayer, kFaceLipAreaLayer}) {
-                controller->ResetLayer(id);
-                controller->HideLayer(id);
-            }
-        }
-        controller->ClearUndo();
-        controller->SetModified(false);
-    }
-    lipsColored = false;
-    if (clearPhoto) {
-        delete importedPhoto;
-        importedPhoto = nullptr;
-        faceScale = 1.0;
-    }
-    SetDocumentName("");
-    ShowIf(saveButton, false);
-    ShowIf(remaskButton, false);
-}
-
-long GMHeadMenu::OnCategoryChanged(uintptr_t) {
-    UpdateControls();
-    if (currentView) {
-        currentView->Play();
-        StopItemViews(currentView);
-    }
-    UpdateScrollButtons();
-    if (currentView && currentView == eyeshadowView) {
-        const GMEyeshadowItem* item =
-            eyeshadowView->GetSelection() ? eyeshadowView->GetItem(eyeshadowView->GetSelectedId()) : nullptr;
-        ApplyColorToLayer(item ? ColourOf(item->red, item->green, item->blue) : eyeshadowColor, true);
-    } else if (currentView && currentView == blushView) {
-        const GMColorItem* item =
-            blushView->GetSelection() ? blushView->GetItem(blushView->GetSelectedId()) : nullptr;
-        ApplyColorToLayer(item ? ColourOf(item->red, item->green, item->blue) : blushColor, true);
-    } else if (currentView && currentView == lipstickView && swatch && controller) {
-        swatch->SetColor(controller->GetLipstickColor());
-    }
-    UpdateNameplate();
-    OnShowHide(0);
-    ShowCategoryBanner();
-    return 0;
-}
-
-long GMHeadMenu::OnShowHide(uintptr_t) {
-    if (!controller || !showHideToggle)
-        return 0;
-    auto show = [&](long id) { controller->ShowLayer(id); };
-    auto hide = [&](long id) {
-        controller->HideLayer(id);
-        controller->Refresh();
-    };
-    const long layers[] = {kFaceHatLayer,   kFaceHairLayer,     kFaceGlassesLayer, kFaceEyeShadowLayer,
-                           kFaceBlushLayer, kFaceLipstickLayer, kFaceJewelryLayer};
-    if (showHideToggle->GetToggleState()) {
-        long current = 0;
-        if (!GetCurrentLayerId(current))
-            return 0;
-        if (current != kFaceLipstickLayer || lipsColored)
-            show(current);
-        else
-            hide(current);
-        for (long id : layers)
-            if (id != current)
-                hide(id);
-    } else {
-        for (long id : layers) {
-            if (id == kFaceLipstickLayer && !lipsColored)
-                hide(id);
-            else
-                show(id);
-        }
-    }
-    return 0;
-}
-
-long GMHeadMenu::OnBrushSizeChanged(uintptr_t) {
-    VLRadioButton* selected = brushGroup ? brushGroup->GetSelected() : nullptr;
-    if (selected) {
-        const long tag = long(int32_t(selected->GetTag()));
-        const char* brush = nullptr;
-        const char* cursor = nullptr;
-        if (tag == kBrushSmall) {
-            brush = "SmuB";
-            cursor = "brushmu_s";
-        } else if (tag == kBrushMedium) {
-            brush = "MmuB";
-            cursor = "brushmu_m";
-        } else if (tag == kBrushLarge) {
-            brush = "LmuB";
-            cursor = "brushmu_l";
-        }
-        if (brush) {
-            if (auto* tool = ToolOf<BrushTool>(BrushTool::GetClassType()))
-                tool->SetBrush(long(FourCC(*reinterpret_cast<const char(*)[5]>(brush))));
-            if (pictureView)
-                pictureView->SetCursor(cursor);
-        }
-    }
-    UpdateBrushLabel();
-    return 0;
-}
-
-long GMHeadMenu::OnUndo(uintptr_t) {
-    if (!controller)
-        return 0;
-    const long id = controller->Undo();
-    GMItemViewInterface* view = id ? GetViewForLayer(id) : nullptr;
-    LayerImp* layer = facePicture ? facePicture->GetLayerManager().FindLayerById(id) : nullptr;
-    if (view && layer && view->GetSelectedId() != layer->GetUserData())
-        SyncViewWithLayer(id);
-    return 0;
-}
-
-long GMHeadMenu::OnRedo(uintptr_t) {
-    if (!controller)
-        return 0;
-    const long id = controller->Redo();
-    GMItemViewInterface* view = id ? GetViewForLayer(id) : nullptr;
-    LayerImp* layer = facePicture ? facePicture->GetLayerManager().FindLayerById(id) : nullptr;
-    if (view && layer && view->GetSelectedId() != layer->GetUserData())
-        SyncViewWithLayer(id);
-    return 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Catalog events, items and colours
-
-long GMHeadMenu::DoAction(TAction action, void* params) {
-    struct Command {
-        const TAction* action;
-        long (GMHeadMenu::*run)(uintptr_t);
-    };
-    static const Command kCommands[] = {{&kCategoryCommand, &GMHeadMenu::OnCategoryChanged},
-                                        {&kBrushCommand, &GMHeadMenu::OnBrushSizeChanged},
-                                        {&kShowHideCommand, &GMHeadMenu::OnShowHide},
-                                        {&kUndoCommand, &GMHeadMenu::OnUndo},
-                                        {&kRedoCommand, &GMHeadMenu::OnRedo}};
-    for (const Command& c : kCommands) {
-        if (action == *c.action) {
-            (this->*c.run)(params ? *static_cast<const uintptr_t*>(params) : 0);
-            return 1;
-        }
-    }
-    const char* name = action.IsNamed() ? action.GetName() : nullptr;
-    if (!name)
-        return GMScene::DoAction(action, params);
-    const std::string n(name);
-    if (n == "item changed" || n == "hair changed") {
-        if (!params)
-            return 1;
-        long layer = 0;
-        if (!controller || !GetCurrentLayerId(layer))
-            return 1;
-        bool put = false;
-        if (n == "item changed") {
-            const GMStuffItem* item = *static_cast<GMStuffItem**>(params);
-            if (!item)
-                return 1;
-            SetNameplate(item->nameplate.c_str());
-            const TPoint at{item->x, item->y};
-            put = PutItemOnFace(item, layer, &at);
-        } else {
-            const GMHairItem* item = *static_cast<GMHairItem**>(params);
-            if (!item)
-                return 1;
-            SetNameplate(item->nameplate.c_str());
-            const TPoint at{item->x, item->y};
-            put = PutItemOnFace(item, layer, &at);
-        }
-        // An item whose picture cannot be read changed nothing: no user data, nothing shown.
-        if (!put)
-            return 1;
-        if (GMItemViewInterface* view = InterfaceOf(currentView)) {
-            if (LayerImp* l = facePicture->GetLayerManager().FindLayerById(layer))
-                l->SetUserData(view->GetSelectedId());
-            controller->Refresh();
-        }
-        controller->ShowLayer(layer);
-        return 1;
-    }
-    if (n == "color changed") {
-        const GMColorItem* item = params ? *static_cast<GMColorItem**>(params) : nullptr;
-        if (item) {
-            SetNameplate(item->nameplate.c_str());
-            ApplyColorToLayer(ColourOf(item->red, item->green, item->blue), true);
-        }
-        return 1;
-    }
-    if (n == "eyeshadow changed") {
-        const GMEyeshadowItem* item = params ? *static_cast<GMEyeshadowItem**>(params) : nullptr;
-        if (item) {
-            SetNameplate(item->nameplate.c_str());
-            ApplyColorToLayer(ColourOf(item->red, item->green, item->blue), true);
-        }
-        return 1;
-    }
-    if (n == "lipstick changed") {
-        const GMLipstickItem* item = params ? *static_cast<GMLipstickItem**>(params) : nullptr;
-        if (item) {
-            SetNameplate(item->nameplate.c_str());
-            if (controller)
-                controller->SetLipstickIntensity(item->opacity * 0.01);
-            ApplyColorToLayer(ColourOf(item->red, item->green, item->blue), true);
-        }
-        return 1;
-    }
-    return GMScene::DoAction(action, params);
-}
+// Items and colours
 
 bool GMHeadMenu::PutItemOnFace(const GMStuffItem* item, long layerId, const TPoint* position) {
     return item && PutPictureOnFace(item->picture, layerId, position);
@@ -1007,8 +741,9 @@ void GMHeadMenu::SyncViewWithLayer(long layerId) {
                 facePicture ? facePicture->GetLayerManager().FindLayerById(kFaceLipstickLayer) : nullptr;
             const bool visible = lipstick && lipstick->IsVisible();
             ApplyColorToLayer(controller->GetLipstickColor(), false);
+            // The undo may also bring a coloured lipstick back.
+            lipsColored = visible;
             if (!visible) {
-                lipsColored = false;
                 controller->HideLayer(kFaceLipstickLayer);
                 controller->Refresh();
             }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/face_document.h"
 #include "app/face_picture.h"
 #include "app/item_view.h"
 #include "app/scene_base.h"
@@ -103,13 +104,58 @@ public:
     void ApplyPendingDefines();
     void ClearPendingDefines();
 
-    // In their least form until the commands of the menu are complete.
-    void ResetMakeover(bool clearPhoto);
-    long OnCategoryChanged(uintptr_t param);
+    // Face documents.
+    // True when a document was written; the user's undo step stays either way.
+    bool SaveFaceDocument();
+    // False, with nothing changed and the record's photograph freed, without the controller or a
+    // strip; otherwise the look is on the face and the photograph is the menu's (the record's
+    // pointer is cleared). The caller frees the other seven pictures.
+    bool ApplyFaceDocument(GMFaceDocument* record);
+    // Reads the document at path as given and applies it; a damaged or foreign file gets the
+    // "File Open failed" box. Either way the face has no undo step and counts as unchanged.
+    void OpenFaceDocument(const std::string& path);
+    // The look cleared; with full also the face, the document name and the face buttons.
+    void ResetMakeover(bool full);
+    bool CopyLipsToLipstickLayer();
+    void ShowFaceButtons();
+    void HideFaceButtons();
+
+    // The menu's commands: each takes its binding's parameter and answers 0.
+    long OnAnyButton(uintptr_t param);
+    long OnScrapbook(uintptr_t param);
+    long OnMainMenu(uintptr_t param);
+    long OnQuit(uintptr_t param);
+    long OnImport(uintptr_t param);
+    long OnOpen(uintptr_t param);
+    long OnSave(uintptr_t param);
+    long OnDPadLeft(uintptr_t param);
+    long OnDPadUp(uintptr_t param);
+    long OnDPadRight(uintptr_t param);
+    long OnDPadDown(uintptr_t param);
+    long OnDPadUpLeft(uintptr_t param);
+    long OnDPadUpRight(uintptr_t param);
+    long OnDPadDownLeft(uintptr_t param);
+    long OnDPadDownRight(uintptr_t param);
     long OnShowHide(uintptr_t param);
-    long OnBrushSizeChanged(uintptr_t param);
     long OnUndo(uintptr_t param);
     long OnRedo(uintptr_t param);
+    long OnClear(uintptr_t param);
+    long OnViewBack(uintptr_t param);
+    long OnViewColor(uintptr_t param);
+    long OnRemask(uintptr_t param);
+    long OnCategoryChanged(uintptr_t param);
+    long OnBrushSizeChanged(uintptr_t param);
+    long OnCustomColor(uintptr_t param);
+    long OnSwatchClicked(uintptr_t param);
+    long OnScrollUp(uintptr_t param);
+    long OnScrollDown(uintptr_t param);
+    long OnPlayMovie(uintptr_t param);
+    long OnMovieClicked(uintptr_t param);
+    void MoveCurrentItem(long dx, long dy);
+
+    // The offer to save before the face is left or replaced. True to go on. asked says whether
+    // the question was put, answer what it answered.
+    bool OfferToSave(bool quitting, bool* asked = nullptr, long* answer = nullptr);
 
     // Fields, in the order of the scene's description.
     GBuffer* importedPhoto = nullptr;
@@ -199,4 +245,17 @@ private:
     void BindTool(ToolInterface* tool, long layerId);
     void SetLayerPosition(long id, const TPoint& position);
     void ForgetMedia();
+    // The steps of a save and an open.
+    bool RenderThumbnail(GBuffer* thumbnail, long w, long h);
+    void RestoreSaveLayers();
+    void ApplySavedItems(const GMFaceDocument& record);
+    void ApplySavedColours(const GMFaceDocument& record);
+    // The positioning panel over the deactivated menu.
+    void EnterPositionPanel(bool masksPresent, bool newFace, bool maskIsNew);
+    // Where an import's photograph is set up: opaque, reduced on request, centred on layer 11.
+    bool TakeImportedPhoto(GBuffer* photo, TFile* file);
+    // The item feature panel over the deactivated menu.
+    void ShowItemFeature(const std::string& pictureFile);
+    // A strip's media loaded behind the loading-progress overlay.
+    void LoadStripWithProgress(GMMarkerScrollScene* strip);
 };

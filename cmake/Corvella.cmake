@@ -29,10 +29,15 @@ function(corvella_tests name dir)
     endif()
     add_executable(${name} ${_t})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest GTest::gtest_main)
+    # Tests that share one fixture on disk name it in CORVELLA_TEST_LOCK, so ctest runs them one at a time.
+    set(_props ENVIRONMENT "CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(CORVELLA_TEST_LOCK)
+        list(APPEND _props RESOURCE_LOCK ${CORVELLA_TEST_LOCK})
+    endif()
     # The WriteFuzzSeeds tests rewrite fuzz/corpus/ in the source folder: `make seeds` runs them.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*.WriteFuzzSeeds"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        PROPERTIES ${_props})
 endfunction()
 
 # A libFuzzer harness. Under the fuzz preset it is a real fuzzer; elsewhere it is linked with a

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -58,5 +59,7 @@ public:
 // The installed drive, or null. The drive stays the installer's.
 CDDrive* GetCDDrive();
 void SetCDDrive(CDDrive* drive);
+// The program's drive: the virtual disc beside the media folder (host/av), unless one is installed.
+void UseVirtualDisc(const std::string& mediaFolder);
 
 } // namespace host

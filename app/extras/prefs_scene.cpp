@@ -13,7 +13,6 @@
 #include "engine/core/flags.h"
 #include "engine/core/list.h"
 #include "engine/core/scene_graphic.h"
-#include "engine/core/scene_stage.h"
 #include "engine/elements/button.h"
 #include "engine/elements/font.h"
 #include "engine/elements/radio.h"
@@ -29,10 +28,6 @@ constexpr long kLoopAllTag = long(host::FourCC("All "));
 constexpr long kLoopTrackTag = long(host::FourCC("One "));
 constexpr uint32_t kPollInterval = 500;
 constexpr long kEnterKey = 13;
-
-bool InsideRect(const TRect& r, long x, long y) {
-    return x >= r.x && x - r.x < r.width && y >= r.y && y - r.y < r.height;
-}
 
 } // namespace
 
@@ -156,41 +151,19 @@ void GMCDTrackView::Select(TMedium* medium, bool notify) {
     Invalidate(TRect(0, 0, view.width, view.height));
 }
 
-long GMCDTrackView::HandleMouseEvent(TEvent* event) {
-    TSceneStage* stage = GetSceneStage();
-    if (!event || !fNotifyActive || !stage || stage->GetCursorLevel() < 1)
-        return 0;
-    const TPixel key = stage->GetBackgroundPixel();
-    TMedium* hit = nullptr;
-    if (InsideRect(fBounds, long(event->GetX()), long(event->GetY()))) {
-        TPoint local{int32_t(event->GetX()), int32_t(event->GetY())};
-        GlobalToLocal(local);
-        TListIteratorBackward<TMedium*> it(fVisible);
-        while (auto* node = it.Next()) {
-            auto* graphic = static_cast<TGraphicMedium*>(node->data);
-            if (!(graphic->GetState() & kMediumLoaded))
-                graphic->Load();
-            // At the row's own left edge: a click anywhere across the list at a row's height hits it.
-            TRect b;
-            graphic->GetBounds(b);
-            if (graphic->HitTest(b.x, local.y, key)) {
-                hit = node->data;
-                break;
-            }
-        }
+TMedium* GMCDTrackView::FindHitGraphic(const TPoint& local, const TPixel& key) {
+    TListIteratorBackward<TMedium*> it(fVisible);
+    while (auto* node = it.Next()) {
+        auto* graphic = static_cast<TGraphicMedium*>(node->data);
+        if (!(graphic->GetState() & kMediumLoaded))
+            graphic->Load();
+        // At the row's own left edge: a click anywhere across the list at a row's height hits it.
+        TRect b;
+        graphic->GetBounds(b);
+        if (graphic->HitTest(b.x, local.y, key))
+            return node->data;
     }
-    TListIteratorBackward<TMedium*> it(fNotify);
-    while (auto* node = it.Next())
-        if (node->data != hit)
-            node->data->HandleEvent(event, hit);
-    if (!hit)
-        return 0;
-    hit->HandleEvent(event, hit);
-    if (event->GetType() == kEventMouseMove && hit != gCursorGraphic) {
-        gCursorGraphic = hit;
-        UpdateCursor(hit);
-    }
-    return 1;
+    return nullptr;
 }
 
 GMPrefsScene::GMPrefsScene(long flags) : GMScene(flags) {}

@@ -27,7 +27,7 @@ public:
     void Play() override;
     void Stop() override;
     void Kill() override;
-    long HandleMouseEvent(TEvent* event) override;
+    TMedium* FindHitGraphic(const TPoint& local, const TPixel& key) override;
     void Idle() override;
     void Init() override;
     void Select(TMedium* medium, bool notify) override;

@@ -496,6 +496,20 @@ void FatalExit() {
     host::ExitProcess(1);
 }
 
+namespace {
+
+// A failure while saving must not hide the one being reported.
+void SaveForFatal() {
+    if (!gApplication)
+        return;
+    try {
+        gApplication->SaveBeforeFatal();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 int RunApplication(TApplicationFactory factory, const char* argument) {
     try {
         gApplication = factory ? factory() : nullptr;
@@ -507,8 +521,10 @@ int RunApplication(TApplicationFactory factory, const char* argument) {
         gApplication = nullptr;
         return 0;
     } catch (const VLException& e) {
+        SaveForFatal();
         FatalBox(e.GetMessage().c_str());
     } catch (...) {
+        SaveForFatal();
         FatalBox(kFatalExceptionText);
     }
     // The application object is left alone: nothing it would write at deletion is written.

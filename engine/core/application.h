@@ -55,6 +55,9 @@ public:
     virtual void PreShutdown() {}
     virtual void DeleteAllScenes();
     virtual void Exit() {}
+    // The run is ending on an exception: whatever must outlive it is written now, since the
+    // object is never deleted on that road.
+    virtual void SaveBeforeFatal() {}
     virtual long HandleEvent(TEvent* event);
     virtual long CanClose(long) { return 1; }
     virtual void BeginDrop(long x, long y);

@@ -344,6 +344,52 @@ TEST_F(AppTest, FatalBoxes) {
     gApplication = fApp;
 }
 
+TEST_F(AppTest, AnExceptionLetsTheApplicationSaveBeforeTheFatalBox) {
+    // Notes each save with the number of message boxes shown by then.
+    struct Saving : TestApp {
+        void SaveBeforeFatal() override {
+            Log().push_back("save after " + std::to_string(headless::MessageBoxCalls().size()) + " boxes");
+        }
+    };
+    struct ThrowsEngine : Saving {
+        long CheckConfig() override { throw VLAllocFailedException(64); }
+    };
+    struct ThrowsOther : Saving {
+        long CheckConfig() override { throw 7; }
+    };
+    struct Clean : Saving {
+        Clean() { fCheckConfig = 0; }
+    };
+    struct Case {
+        const char* name;
+        TApplicationFactory factory;
+        int result;
+        Strings saves;
+    };
+    const std::vector<Case> cases = {
+        {"engine exception", []() -> TApplication* { return new ThrowsEngine; }, 1, {"save after 0 boxes"}},
+        {"other exception", []() -> TApplication* { return new ThrowsOther; }, 1, {"save after 0 boxes"}},
+        // A run that ends normally saves through its own deletion, not through this road.
+        {"clean run", []() -> TApplication* { return new Clean; }, 0, {}},
+        {"no application", []() -> TApplication* { return nullptr; }, 1, {}},
+    };
+    SetDiagnosticsSwitch(false);
+    for (const Case& c : cases) {
+        Log().clear();
+        headless::ResetMessageBoxes();
+        gApplication = nullptr;
+        EXPECT_EQ(RunApplication(c.factory, nullptr), c.result) << c.name;
+        Strings saves;
+        for (const std::string& line : Log())
+            if (line.rfind("save", 0) == 0)
+                saves.push_back(line);
+        EXPECT_EQ(saves, c.saves) << c.name;
+        EXPECT_EQ(headless::MessageBoxCalls().size(), c.result ? 1u : 0u) << c.name;
+        delete gApplication;
+    }
+    gApplication = fApp;
+}
+
 TEST_F(AppTest, CursorExactCounts) {
     for (int start : {-3, -1, 0, 2}) {
         while (host::GetCursorDisplayCount() < start)

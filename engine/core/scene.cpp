@@ -257,18 +257,11 @@ long TScene::HandleMouseEvent(TEvent* event) {
     TSceneStage* stage = GetSceneStage();
     if (!event || !fNotifyActive || stage->GetCursorLevel() < 1)
         return 0;
-    TPixel key = stage->GetBackgroundPixel();
     TMedium* hit = nullptr;
     if (Contains(fBounds, long(event->GetX()), long(event->GetY()))) {
         TPoint local{int32_t(event->GetX()), int32_t(event->GetY())};
         GlobalToLocal(local);
-        TListIteratorBackward<TMedium*> it(fVisible);
-        while (auto* node = it.Next()) {
-            if (static_cast<TGraphicMedium*>(node->data)->HitTest(local.x, local.y, key)) {
-                hit = node->data;
-                break;
-            }
-        }
+        hit = FindHitGraphic(local, stage->GetBackgroundPixel());
     }
     TListIteratorBackward<TMedium*> it(fNotify);
     while (auto* node = it.Next())
@@ -282,6 +275,14 @@ long TScene::HandleMouseEvent(TEvent* event) {
         UpdateCursor(hit);
     }
     return 1;
+}
+
+TMedium* TScene::FindHitGraphic(const TPoint& local, const TPixel& key) {
+    TListIteratorBackward<TMedium*> it(fVisible);
+    while (auto* node = it.Next())
+        if (static_cast<TGraphicMedium*>(node->data)->HitTest(local.x, local.y, key))
+            return node->data;
+    return nullptr;
 }
 
 long TScene::HandleKeyEvent(TEvent* event) {

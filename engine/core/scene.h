@@ -52,6 +52,8 @@ public:
     virtual void Kill();
     virtual long HandleEvent(TEvent* event);
     virtual long HandleMouseEvent(TEvent* event);
+    // The front-most visible graphic hit at a point in the scene's coordinates, key transparent.
+    virtual TMedium* FindHitGraphic(const TPoint& local, const TPixel& key);
     // Always 0, so key events go on to the scenes further back.
     virtual long HandleKeyEvent(TEvent* event);
     virtual void Idle();

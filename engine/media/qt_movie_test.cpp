@@ -252,3 +252,28 @@ TEST_F(QTSoundTest, ALoopRewindsTheSoundWithThePicture) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QTSoundTest, AMovieOfSoundAloneReportsFrameOneAndEndsWithItsSound) {
+    samplemedia::MovieSpec spec;
+    spec.soundRate = 11025;
+    spec.sound = host::av::testing::TestTone(11025 / 2, 1);
+    WriteMovie("sound.mov", spec);
+    fPlayer = std::make_unique<TQTMovie>(&fTarget, 0, 0, false);
+    ASSERT_EQ(fPlayer->Open("sound.mov", kLocationMedia), 1);
+    fPlayer->Play(0);
+    EXPECT_EQ(fPlayer->GetPosition(), 1);
+    EXPECT_TRUE(fPlayer->IsTimedBySound());
+    host::headless::AdvanceClock(300);
+    fPlayer->Idle();
+    EXPECT_EQ(fPlayer->GetPosition(), 1);
+    EXPECT_FALSE(fPlayer->IsStopped());
+    for (int i = 0; i < 5; ++i) {
+        host::headless::AdvanceClock(100);
+        fPlayer->Idle();
+    }
+    EXPECT_TRUE(fPlayer->IsStopped());
+}
+
+} // namespace

@@ -303,9 +303,11 @@ FramePtr AllocFrame(int format, int width, int height, int samples, const AVChan
 
 bool WriteMovie(const std::string& path, const MovieSpec& spec,
                 const std::function<void(int index, uint32_t* argb)>& drawFrame, std::string* error) {
-    if (spec.width <= 0 || spec.height <= 0 || spec.width > kMaxSide || spec.height > kMaxSide ||
-        spec.frameCount <= 0 || spec.frameCount > kMaxStampedFrame + 1 || spec.framesPerSecond <= 0 ||
-        spec.framesPerSecond > 120 ||
+    // A QuickTime movie may be sound alone (no frames); everything else needs frames of a size.
+    const bool soundOnly = spec.frameCount == 0 && !spec.sound.empty() && !spec.avi;
+    if ((!soundOnly && (spec.width <= 0 || spec.height <= 0 || spec.frameCount <= 0)) ||
+        spec.width > kMaxSide || spec.height > kMaxSide || spec.frameCount < 0 ||
+        spec.frameCount > kMaxStampedFrame + 1 || spec.framesPerSecond <= 0 || spec.framesPerSecond > 120 ||
         (!spec.sound.empty() && (spec.soundRate < 1000 || spec.soundRate > 96000))) {
         SetError(error, "bad movie description");
         return false;
@@ -316,18 +318,19 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec,
     }
     // QuickTime Animation takes RGB; the AVI's uncompressed frames are BGR.
     const AVPixelFormat pixels = spec.avi ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB24;
-    const int video = muxer.AddStream(
-        spec.avi ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_QTRLE,
-        [&](AVCodecContext* c) {
-            c->width = spec.width;
-            c->height = spec.height;
-            c->pix_fmt = pixels;
-            c->time_base = AVRational{1, spec.framesPerSecond};
-            c->framerate = AVRational{spec.framesPerSecond, 1};
-            c->gop_size = 12;
-        },
-        error);
-    if (video < 0) {
+    const int video = soundOnly ? -1
+                                : muxer.AddStream(
+                                      spec.avi ? AV_CODEC_ID_RAWVIDEO : AV_CODEC_ID_QTRLE,
+                                      [&](AVCodecContext* c) {
+                                          c->width = spec.width;
+                                          c->height = spec.height;
+                                          c->pix_fmt = pixels;
+                                          c->time_base = AVRational{1, spec.framesPerSecond};
+                                          c->framerate = AVRational{spec.framesPerSecond, 1};
+                                          c->gop_size = 12;
+                                      },
+                                      error);
+    if (video < 0 && !soundOnly) {
         return false;
     }
     int audio = -1;
@@ -349,6 +352,24 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec,
     // The AVI stores its frames the way a DIB does: bottom row first, with a positive height.
     if (!muxer.Begin(error, spec.avi)) {
         return false;
+    }
+    if (soundOnly) {
+        for (int64_t done = 0; done < static_cast<int64_t>(spec.sound.size());) {
+            const int count = static_cast<int>(
+                std::min<int64_t>(spec.soundRate / spec.framesPerSecond, int64_t(spec.sound.size()) - done));
+            FramePtr piece = AllocFrame(AV_SAMPLE_FMT_S16, 0, 0, count, &mono, spec.soundRate);
+            if (!piece) {
+                SetError(error, "out of memory");
+                return false;
+            }
+            std::memcpy(piece->data[0], spec.sound.data() + done, static_cast<size_t>(count) * 2);
+            piece->pts = done;
+            done += count;
+            if (!muxer.Encode(audio, piece.get(), error)) {
+                return false;
+            }
+        }
+        return muxer.Finish(path, error);
     }
     std::vector<uint32_t> argb(static_cast<size_t>(spec.width) * spec.height);
     FramePtr picture = AllocFrame(pixels, spec.width, spec.height, 0, nullptr, 0);

@@ -218,8 +218,10 @@ void MakeFaceMenu(FileSet& set) {
                           Hsl(i * 30, 0.8, 0.45));
               }));
     set.Alpha("color_mask.plr", Frame(43, 45, p, 4));
-    set.Keyed("hide_btn.plr", Button(100, 32, "Show one item", p, Look::kUp));
-    set.Keyed("show_btn.plr", Button(100, 32, "Show all items", p, Look::kDown));
+    // The toggle shows hide_btn while every item is worn (a click hides the others) and show_btn
+    // while only the current one is (a click shows them all again).
+    set.Keyed("hide_btn.plr", Button(100, 32, "Hide others", p, Look::kUp));
+    set.Keyed("show_btn.plr", Button(100, 32, "Show all", p, Look::kDown));
     AddIconButton(set, "scrollup", 30, 25, p, ArrowIcon(-90));
     AddIconButton(set, "scrolldn", 30, 25, p, ArrowIcon(90));
 

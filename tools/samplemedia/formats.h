@@ -25,7 +25,7 @@ Bytes SpriteFont(const TextStyle& style);
 // PCM WAVE data. Samples are -1..1, interleaved by channel.
 Bytes WaveFile(const std::vector<float>& samples, int32_t rate, int channels, int bits);
 
-// A file of 32-bit little-endian words.
+// Little-endian fields and text appended to bytes being built.
 void Put16(Bytes& b, uint32_t v);
 void Put32(Bytes& b, uint32_t v);
 void PutText(Bytes& b, const std::string& s);
