@@ -7,7 +7,9 @@
 #include "app/define_face_scene.h"
 #include "app/define_lips_scene.h"
 #include "app/extras/about_scene.h"
+#include "app/extras/quiz_scene.h"
 #include "app/extras/scrapbook.h"
+#include "app/extras/tips_scene.h"
 #include "app/feature_scene.h"
 #include "app/main_menu.h"
 #include "app/mask_neck_scene.h"
@@ -66,8 +68,8 @@ public:
     GMScene* headMenu = nullptr;
     GMBodyMenu* bodyMenu = nullptr;
     GMScrapbook* scrapbook = nullptr;
-    class GMTipsScene* tipsScene = nullptr;
-    class GMQuizScene* quizScene = nullptr;
+    GMTipsScene* tipsScene = nullptr;
+    GMQuizScene* quizScene = nullptr;
     GMAboutScene* aboutScene = nullptr;
     GMPositionFaceScene* positionFaceScene = nullptr;
     GMDefineFaceScene* defineFaceScene = nullptr;
