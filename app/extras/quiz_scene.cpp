@@ -57,9 +57,12 @@ bool LoadQuizIfPresent(GMQuiz* quiz) {
         return false;
     if (quiz->IsLoaded())
         return true;
+    const char* name = quiz->GetFileName() ? quiz->GetFileName() : "";
+    if (!MediaFilePresent(name)) {
+        DebugPrintf("%s", VLMissingMediaException(name).GetMessage().c_str());
+        return false;
+    }
     try {
-        if (!MediaFilePresent(quiz->GetFileName()))
-            throw VLMissingMediaException(quiz->GetFileName() ? quiz->GetFileName() : "");
         quiz->Load();
     } catch (const VLMissingMediaException& e) {
         DebugPrintf("%s", e.GetMessage().c_str());
