@@ -123,7 +123,8 @@ TEST_F(DefineLipsTest, DoneAfterAnImportClearsTheLookAndTheDocumentName) {
     EXPECT_TRUE(menu->IsNotifyActive());
     EXPECT_TRUE(menu->controller->IsEnabled());
     EXPECT_EQ(std::string(menu->GetDocumentName() ? menu->GetDocumentName() : ""), "");
-    EXPECT_EQ(Buffer(kFaceHatLayer)->GetBounds().width, 1); // the hat is gone
+    // The hat is gone: its layer keeps its size and turns transparent.
+    EXPECT_EQ(Alpha(kFaceHatLayer, 0, 0), 0);
     EXPECT_EQ(menu->pendingFace, nullptr);
     EXPECT_TRUE(Shown(kFacePhotoLayer));
     EXPECT_EQ(Alpha(kFaceLipAreaLayer, kLipX, kLipY), 255); // the new lip mask stays

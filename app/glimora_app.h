@@ -67,9 +67,10 @@ public:
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
     GMBodyMenu* bodyMenu = nullptr;
-    GMScrapbook* scrapbook = nullptr;
-    GMTipsScene* tipsScene = nullptr;
-    GMQuizScene* quizScene = nullptr;
+    // Typed as the base: tests put probe scenes in these fields to watch the switches into them.
+    GMScene* scrapbook = nullptr;
+    GMScene* tipsScene = nullptr;
+    GMScene* quizScene = nullptr;
     GMAboutScene* aboutScene = nullptr;
     GMPositionFaceScene* positionFaceScene = nullptr;
     GMDefineFaceScene* defineFaceScene = nullptr;

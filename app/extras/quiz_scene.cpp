@@ -150,7 +150,7 @@ GMQuizScene* GMQuizInterface::Listener() const {
     if (listener)
         return listener;
     GlimoraApp* app = GlimoraApp::Current();
-    return app ? app->quizScene : nullptr;
+    return app ? dynamic_cast<GMQuizScene*>(app->quizScene) : nullptr;
 }
 
 void GMQuizInterface::DestroyWidgets() {
