@@ -181,6 +181,9 @@ TEST_F(BodyMenuTest, EveryStartIsEmpty) {
     };
     empty();
     EXPECT_TRUE(menu->introPlayed);
+    // Ctrl+S before a face is open: the save button is hidden, nothing is asked.
+    Key(83, kModCtrl);
+    EXPECT_TRUE(FileDialogCalls().empty());
     EXPECT_EQ(kittest::Get(*Layer(kBodyBackdropLayer)->GetBuffer(), 10, 10), 0xFFFFFFFFu);
     // The view shows the whole picture at its own size.
     EXPECT_EQ(Bounds(menu->pictureView).width, 483);
@@ -522,7 +525,6 @@ TEST_F(BodyMenuTest, ASavedDocumentReadsBackAsTheComposition) {
     GMBodyMenu* menu = MenuWithFace();
     menu->sceneView->SelectItem(2, true);
     menu->colorSlider->SetValue(-80, true);
-    // Ctrl+S before a face is open does nothing; here the save button is shown.
     const std::string path = fRoot + "look.cvf";
     ScriptFileDialog({{}, DialogOutcome::kConfirmed, {path}});
     Key(83, kModCtrl);

@@ -12,6 +12,7 @@
 #include "app/head_menu.h"
 #include "app/head_menu_helpers.h"
 #include "app/picture_helpers.h"
+#include "app/position_face_scene.h"
 #include "engine/core/event.h"
 #include "engine/core/file.h"
 #include "engine/display/stage.h"
@@ -574,10 +575,6 @@ void GMHeadMenu::EnterPositionPanel(bool masksPresent, bool newFace, bool maskIs
     GlimoraApp* app = GlimoraApp::Current();
     if (!app || !app->positionFaceScene)
         return;
-    // Hand-over to the positioning panel: it is told masksPresent, then entered with the face
-    // picture, newFace and maskIsNew once its entry exists; until then it is only played.
-    (void)masksPresent;
-    (void)newFace;
-    (void)maskIsNew;
-    app->positionFaceScene->DoAction(kPlayAction, nullptr);
+    app->positionFaceScene->masksPresent = masksPresent;
+    app->positionFaceScene->EnterWithFace(facePicture, newFace, maskIsNew);
 }

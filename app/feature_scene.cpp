@@ -5,6 +5,7 @@
 #include "app/translucent_picture.h"
 #include "engine/core/event.h"
 #include "engine/core/flags.h"
+#include "engine/core/media_path.h"
 #include "engine/elements/button.h"
 #include "engine/elements/picture.h"
 
@@ -72,7 +73,9 @@ void GMItemFeatureScene::ShowFeature(const std::string& pictureFile) {
     DoAction(kPlayAction, nullptr);
     delete featurePicture;
     featurePicture = new VLPicture(pictureFile.c_str(), 4, 4, long(k_Opaque), this, 0);
-    featurePicture->Load();
+    // Only a file that is there is opened: opening a missing one would ask the user about it.
+    if (FindMediaFile(pictureFile.c_str(), kLocationMedia, true))
+        featurePicture->Load();
     if (!featurePicture->IsLoaded()) {
         const std::string question =
             "Could not load feature file \"" + pictureFile + "\".  Do you want to continue?";

@@ -5,6 +5,9 @@
 #include "app/extras/cd_player.h"
 #include "app/extras/preferences.h"
 #include "app/extras/prefs_scene.h"
+#include "app/extras/quiz_scene.h"
+#include "app/extras/scrapbook.h"
+#include "app/extras/tips_scene.h"
 #include "app/face_document.h"
 #include "app/head_menu.h"
 #include "app/main_menu.h"
@@ -150,9 +153,9 @@ void GlimoraApp::CreateScenes() {
     prefsScene = new GMPrefsScene;
     headMenu = new GMHeadMenu(0);
     bodyMenu = new GMBodyMenu(0);
-    scrapbook = new GMStandInScene(0, "Scrapbook");
-    tipsScene = new GMStandInScene(0, "Tips");
-    quizScene = new GMStandInScene(0, "Quizzes");
+    scrapbook = new GMScrapbook(0);
+    tipsScene = new GMTipsScene(0);
+    quizScene = new GMQuizScene(0);
     aboutScene = new GMAboutScene;
     positionFaceScene = new GMPositionFaceScene(0);
     defineFaceScene = new GMDefineFaceScene(0);

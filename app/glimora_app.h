@@ -7,6 +7,9 @@
 #include "app/define_face_scene.h"
 #include "app/define_lips_scene.h"
 #include "app/extras/about_scene.h"
+#include "app/extras/quiz_scene.h"
+#include "app/extras/scrapbook.h"
+#include "app/extras/tips_scene.h"
 #include "app/feature_scene.h"
 #include "app/main_menu.h"
 #include "app/mask_neck_scene.h"
@@ -64,6 +67,7 @@ public:
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
     GMBodyMenu* bodyMenu = nullptr;
+    // Typed as the base: tests put probe scenes in these fields to watch the switches into them.
     GMScene* scrapbook = nullptr;
     GMScene* tipsScene = nullptr;
     GMScene* quizScene = nullptr;

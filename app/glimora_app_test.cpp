@@ -1,4 +1,7 @@
 #include "app/extras/prefs_scene.h"
+#include "app/extras/quiz_scene.h"
+#include "app/extras/scrapbook.h"
+#include "app/extras/tips_scene.h"
 #include "app/glimora_app.h"
 
 #include "app/extras/cd_audio.h"
@@ -387,10 +390,11 @@ TEST_F(GlimoraAppTest, TheExitStoresThePlayingTrackClosesTheDriveAndTheRecordIsW
 }
 
 TEST_F(GlimoraAppTest, AnExceptionEndingTheRunStillWritesThePreferences) {
-    // Changes a setting, then fails in the first idle pass of the main loop.
+    // Changes a setting once the record is read, then fails before the main loop.
     class FailingApp : public StartableApp {
     public:
-        void Idle() override {
+        long PostInit() override {
+            GlimoraApp::PostInit();
             preferences->moviesOn = false;
             throw VLException("broken");
         }

@@ -3,6 +3,7 @@
 #include "app/extras/cd_player.h"
 #include "app/extras/preferences.h"
 #include "app/glimora_app.h"
+#include "app/head_menu.h"
 #include "app/main_menu.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
@@ -104,6 +105,9 @@ void GMSplashScene::OnStart() {
         TEvent destroyed;
         destroyed.Set(kEventWindowDestroyed, 0, 0, 0, 0);
         gApplication->HandleEvent(&destroyed);
+        // The stage only hears of that event; the close road is what takes the window down and
+        // ends the loop, so the run never sits on an empty window.
+        gApplication->DoAction(kQuitAction, nullptr);
     }
 }
 
@@ -150,8 +154,9 @@ long GMSplashScene::Finish(uintptr_t) {
         if (IsFaceDocumentName(file.GetFileName())) {
             if (app && app->headMenu) {
                 app->headMenu->DoAction(kPlayAction, nullptr);
-                // MINIMAL: the beauty menu has no document-opening call yet
-                // (GMHeadMenu::OpenFaceDocument); it opens empty until that lands.
+                // A stand-in in the field (the tests') has no documents to open.
+                if (auto* head = dynamic_cast<GMHeadMenu*>(app->headMenu))
+                    head->OpenFaceDocument(argument);
             }
             DoAction(kStopAction, nullptr);
             if (gStage)

@@ -1,5 +1,9 @@
 #include "host/photo_service.h"
 
+#include <sys/stat.h>
+
+#include "host/browser.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -83,4 +87,71 @@ TEST_F(PhotoServiceTest, AnEmptyOrMissingInboxGivesNoPicture) {
     fs::remove_all(root / "PhotoService");
     EXPECT_FALSE(host::DownloadPictures({(root / "Downloads").string(), ""}));
     EXPECT_FALSE(host::DownloadPictures({"", ""}));
+}
+
+TEST_F(PhotoServiceTest, ASaveLandsInTheOutboxAndNeverReplacesAFileThere) {
+    std::ofstream(root / "image.jpg", std::ios::binary) << "first";
+    host::PhotoImageList list;
+    EXPECT_FALSE(list.AddFile((root / "missing.jpg").string()));
+    EXPECT_FALSE(list.AddFile(root.string()));
+    ASSERT_TRUE(list.AddFile((root / "image.jpg").string()));
+    host::PhotoSaveAnswer one = host::SavePictures(list, {"", "Corvella"});
+    std::ofstream(root / "image.jpg", std::ios::binary) << "second";
+    host::PhotoSaveAnswer two = host::SavePictures(list, {"", "Corvella"});
+    ASSERT_TRUE(one) << one.error;
+    ASSERT_TRUE(two) << two.error;
+    const fs::path outbox = root / "PhotoService" / "Outbox";
+    EXPECT_EQ(one.names, (std::vector<std::string>{(outbox / "image.jpg").string()}));
+    EXPECT_EQ(two.names, (std::vector<std::string>{(outbox / "image (2).jpg").string()}));
+    EXPECT_EQ(Read(outbox / "image.jpg"), "first");
+    EXPECT_EQ(Read(outbox / "image (2).jpg"), "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outbox), fs::directory_iterator()), 2);
+    host::SetPhotoServiceFolder("");
+    EXPECT_FALSE(host::SavePictures(list, {"", ""}));
+}
+
+TEST_F(PhotoServiceTest, AnOrderGetsAFolderOfItsOwnWithThePictureAndAPageWhoseAddressPasses) {
+    std::ofstream(root / "image.jpg", std::ios::binary) << "jpeg";
+    host::PhotoImageList list;
+    ASSERT_TRUE(list.AddFile((root / "image.jpg").string()));
+    host::PhotoPrintAnswer first = host::OrderPrints(list, {"", "Corvella <&>"});
+    host::PhotoPrintAnswer second = host::OrderPrints(list, {"", "Corvella"});
+    ASSERT_EQ(first.result, host::kPhotoOrderReady) << first.error;
+    ASSERT_EQ(second.result, host::kPhotoOrderReady) << second.error;
+    const fs::path outbox = root / "PhotoService" / "Outbox";
+    EXPECT_EQ(first.folder, (outbox / "order-1").string());
+    EXPECT_EQ(second.folder, (outbox / "order-2").string());
+    EXPECT_EQ(Read(outbox / "order-1" / "image.jpg"), "jpeg");
+    EXPECT_EQ(first.address, host::FileAddress((outbox / "order-1" / "order.html").string()));
+    EXPECT_TRUE(host::IsBrowserAddress(first.address));
+    const std::string page = Read(outbox / "order-1" / "order.html");
+    EXPECT_NE(page.find("Corvella &lt;&amp;&gt; print order"), std::string::npos);
+    EXPECT_NE(page.find("src=\"image.jpg\""), std::string::npos);
+    EXPECT_EQ(host::OrderPrints(host::PhotoImageList(), {"", ""}).result, 0);
+}
+
+TEST_F(PhotoServiceTest, TheUploadFileIsNewAndPrivateAndGoesWithItsFolder) {
+    std::string folder, path;
+    {
+        host::PhotoUploadFile upload;
+        ASSERT_TRUE(upload.IsReady());
+        folder = upload.Folder();
+        path = upload.Path();
+        EXPECT_EQ(fs::path(path).filename(), "image.jpg");
+        EXPECT_EQ(fs::path(path).parent_path(), fs::path(folder));
+        struct stat info;
+        ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_size, 0);
+        host::PhotoUploadFile other;
+        EXPECT_NE(other.Folder(), folder); // each upload has its own folder
+        std::ofstream(path, std::ios::binary) << "partial";
+        std::ofstream(folder + "/left.tmp") << "a writer's leftover";
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
 }

@@ -111,6 +111,7 @@ const char* ExportDialog::WriteFailureText(int32_t error) {
 template <class Write> bool ExportDialogWin::RunWith(std::string* outPath, Write write) {
     if (outPath)
         outPath->clear();
+    fLastOutcome = Outcome::kFailed;
     host::FileDialogOptions options;
     options.title = fTitle;
     options.startFolder = fUseInitialDirectory ? DialogFolder(fInitialDirectory) : std::string();
@@ -133,8 +134,11 @@ template <class Write> bool ExportDialogWin::RunWith(std::string* outPath, Write
         DialogCursorScope cursor;
         result = host::ShowSaveDialog(options);
     }
-    if (result.outcome != host::DialogOutcome::kConfirmed || result.paths.empty())
+    if (result.outcome != host::DialogOutcome::kConfirmed || result.paths.empty()) {
+        if (result.outcome != host::DialogOutcome::kFailed)
+            fLastOutcome = Outcome::kCancelled;
         return false;
+    }
     const std::string& path = result.paths.front();
     if (outPath)
         *outPath = path;
@@ -145,8 +149,10 @@ template <class Write> bool ExportDialogWin::RunWith(std::string* outPath, Write
         return false;
     int32_t error = TFile::kOtherError;
     if (WriteWholeFile(
-            path.c_str(), kLocationUser, [&](TFile* file) { return write(writer, file); }, &error))
+            path.c_str(), kLocationUser, [&](TFile* file) { return write(writer, file); }, &error)) {
+        fLastOutcome = Outcome::kWritten;
         return true;
+    }
     ShowDialogMessage(WriteFailureText(error), "File " + FileNameOf(path), host::kMB_OK);
     return false;
 }
@@ -154,6 +160,7 @@ template <class Write> bool ExportDialogWin::RunWith(std::string* outPath, Write
 bool ExportDialogWin::Run(GBuffer* picture, std::string* outPath, void* record) {
     // A document writer takes everything from its record and needs no picture.
     if (!picture && !record) {
+        fLastOutcome = Outcome::kFailed;
         if (outPath)
             outPath->clear();
         return false;
@@ -164,6 +171,7 @@ bool ExportDialogWin::Run(GBuffer* picture, std::string* outPath, void* record) 
 
 bool ExportDialogWin::RunSet(const PlaneSet* planes, std::string* outPath, void* record) {
     if (!planes) {
+        fLastOutcome = Outcome::kFailed;
         if (outPath)
             outPath->clear();
         return false;

@@ -29,6 +29,10 @@ public:
     virtual bool Run(GBuffer* picture, std::string* outPath, void* record) = 0;
     virtual ~ExportDialog() = default;
 
+    // How the last Run or RunSet ended: a false answer is either the user's cancel or a failure.
+    enum class Outcome { kNotRun, kWritten, kCancelled, kFailed };
+    Outcome GetLastOutcome() const { return fLastOutcome; }
+
     void SetInitialDirectory(const std::string& folder) { fInitialDirectory = folder; }
     const std::string& GetInitialDirectory() const { return fInitialDirectory; }
     void SetDefaultFileName(const std::string& name) { fDefaultFileName = name; }
@@ -71,6 +75,7 @@ protected:
     bool fOfferRegisteredFormats;
     bool fUseInitialDirectory;
     std::vector<ExportInterface*> fExporters;
+    Outcome fLastOutcome = Outcome::kNotRun;
 };
 
 class ExportDialogWin : public ExportDialog {

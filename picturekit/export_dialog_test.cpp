@@ -87,7 +87,9 @@ TEST_F(ExportDialogTest, ScrapbookOffersTheRegisteredWritersWithTheSecondPresele
     dialog->SetDefaultFileName("untitled.JPG");
     std::string path = "something";
     Cancel();
+    EXPECT_EQ(dialog->GetLastOutcome(), ExportDialog::Outcome::kNotRun);
     EXPECT_FALSE(dialog->Run(picture.get(), &path, nullptr));
+    EXPECT_EQ(dialog->GetLastOutcome(), ExportDialog::Outcome::kCancelled);
     EXPECT_EQ(path, "");
     EXPECT_EQ(Boxes(), 0u);
     EXPECT_EQ(FileCount(), 0u);
@@ -194,6 +196,7 @@ TEST_F(ExportDialogTest, TheChosenTypeIsWrittenWhole) {
     std::string path;
     SaveAs(root + "shot.BMP");
     ASSERT_TRUE(dialog->Run(picture.get(), &path, nullptr));
+    EXPECT_EQ(dialog->GetLastOutcome(), ExportDialog::Outcome::kWritten);
     EXPECT_EQ(path, root + "shot.BMP");
     EXPECT_EQ(Get("shot.BMP").substr(0, 2), "BM");
     EXPECT_EQ(FileCount(), 1u); // no temporary file left behind
@@ -205,6 +208,7 @@ TEST_F(ExportDialogTest, NoWriterForTheExtensionWritesNothing) {
         std::string path;
         SaveAs(root + name);
         EXPECT_FALSE(dialog->Run(picture.get(), &path, nullptr)) << name;
+        EXPECT_EQ(dialog->GetLastOutcome(), ExportDialog::Outcome::kFailed) << name;
         EXPECT_EQ(path, root + name); // chosen, though nothing was written
         EXPECT_FALSE(Exists(name)) << name;
     }
@@ -225,6 +229,7 @@ TEST_F(ExportDialogTest, WriteFailuresSayWhyAndKeepTheOldFile) {
         std::string path;
         SaveAs(root + "Pictures/old.tga");
         EXPECT_FALSE(dialog->Run(picture.get(), &path, nullptr));
+        EXPECT_EQ(dialog->GetLastOutcome(), ExportDialog::Outcome::kFailed);
         EXPECT_EQ(path, root + "Pictures/old.tga");
         ASSERT_EQ(Boxes(), 1u) << text;
         EXPECT_EQ(MessageBoxCalls()[0].text, text);
@@ -268,6 +273,7 @@ TEST_F(ExportDialogTest, CancelledOrWithoutAPictureNothingHappens) {
     const size_t shown = FileDialogCalls().size();
     std::string path = "x";
     EXPECT_FALSE(dialog->Run(nullptr, &path, nullptr));
+    EXPECT_EQ(dialog->GetLastOutcome(), ExportDialog::Outcome::kFailed);
     EXPECT_FALSE(dialog->RunSet(nullptr, &path, nullptr));
     EXPECT_EQ(path, "");
     EXPECT_EQ(FileDialogCalls().size(), shown);

@@ -1,15 +1,17 @@
 #!/bin/sh
 # The desktop smoke test: starts the real program on the SDL backend under a virtual X server,
 # captures the X server's own screen (the root window, with xwd) until the program's window shows
-# the stage (drawn pixels in the stage's four corners, the server's black around the window), then
-# asks the program to close as the desktop would (SIGTERM reaches SDL as a quit request, which goes
-# down the close road) and expects a clean exit.
+# the stage (drawn pixels in the stage's four corners, the server's black around the window): the
+# splash. Two key presses (xdotool) skip the splash picture and the logo movie, and the main menu
+# must show well before the splash picture's three seconds would have run out. Then the program is
+# asked to close as the desktop would (SIGTERM reaches SDL as a quit request, which goes down the
+# close road) and must end cleanly.
 # Usage: desktop_smoke.sh PROGRAM
 set -u
 program=$1
 
 if [ -z "${CORVELLA_SMOKE_INNER:-}" ]; then
-    for tool in xvfb-run xwd; do
+    for tool in xvfb-run xwd xdotool; do
         command -v $tool >/dev/null 2>&1 || { echo "desktop_smoke: $tool is missing" >&2; exit 1; }
     done
     CORVELLA_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$program"
@@ -48,23 +50,47 @@ stage_shown() {
     ! drawn "$(pixel 5 5)"
 }
 
+# The sample main menu's lower corners are rose (more red than blue); the splash picture's and the
+# backdrop's are violet.
+rose() {
+    echo "$1" | awk '{ exit !($1 > $3) }'
+}
+menu_shown() {
+    xwd -root -silent >"$shot" 2>/dev/null || return 1
+    rose "$(pixel 202 614)" && rose "$(pixel 822 614)"
+}
+
+# Waits up to $1 tenths of a second for the test $2, while the program runs.
+await() {
+    n=0
+    while [ $n -lt "$1" ] && kill -0 $pid 2>/dev/null; do
+        $2 && return 0
+        sleep 0.1
+        n=$((n + 1))
+    done
+    return 1
+}
+
 "$program" &
 pid=$!
-i=0
-shown=0
-while [ $i -lt 150 ] && kill -0 $pid 2>/dev/null; do
-    if stage_shown; then
-        shown=1
-        break
-    fi
-    sleep 0.1
-    i=$((i + 1))
-done
 fail=0
-if [ $shown -ne 1 ]; then
+if ! await 150 stage_shown; then
     echo "desktop_smoke: the screen never showed the stage's window" >&2
     [ -s "$shot" ] && for at in "202 154" "5 5"; do set -- $at; echo "  ($1, $2): $(pixel $1 $2)" >&2; done
     fail=1
+elif menu_shown; then
+    echo "desktop_smoke: the main menu showed before the splash" >&2
+    fail=1
+else
+    # The first press ends the splash picture and starts the movie; the second ends the movie.
+    xdotool key space
+    sleep 0.3
+    xdotool key space
+    if ! await 20 menu_shown; then
+        echo "desktop_smoke: two key presses did not lead to the main menu" >&2
+        [ -s "$shot" ] && for at in "202 614" "822 614"; do set -- $at; echo "  ($1, $2): $(pixel $1 $2)" >&2; done
+        fail=1
+    fi
 fi
 kill -TERM $pid 2>/dev/null
 wait $pid

@@ -1,8 +1,10 @@
 // The desktop sound device: SDL's audio device at its own rate and sample format, fed from SDL's
 // audio thread by our mixer. That thread touches nothing but the mixer's locked state.
 #include "host/audio_mixer.h"
+#include "host/debug.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace host::audio {
 namespace {
@@ -24,7 +26,25 @@ SDL_AudioDeviceID OpenWith(SDL_AudioSpec& have, int allowed) {
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
 }
 
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA library prints its own complaints to the terminal when a machine has no sound device.
+// Unless traces were asked for, they go nowhere: the program then simply runs silent.
+void QuietAlsa() {
+    if (IsDebugOutputShown())
+        return;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(IgnoreAlsaError);
+    // The library stays loaded: SDL opens the same one, with the handler in place.
+}
+
 Result Open() {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return Result::kNoDriver;
     SDL_AudioSpec have{};
