@@ -23,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,7 @@ struct Driver {
     int lastX = 0, lastY = 0;
     std::vector<Window> answered, seen;
     std::vector<std::string> failures;
+    std::map<std::string, e2e::RgbFrame> shots;
     Clock::time_point start;
 
     bool Exited() {
@@ -337,6 +339,16 @@ struct Driver {
             return;
         const e2e::RgbFrame shot = Capture();
         e2e::WritePNGFile(shot, outFolder + "/" + step.text + ".png");
+        for (const e2e::Expectation& e : step.expectations) {
+            if (e.kind != e2e::Expectation::kDiffers)
+                continue;
+            const auto kept = shots.find(e.text);
+            if (kept == shots.end())
+                Fail(step, "no checkpoint " + e.text + " before");
+            else if (e2e::CompareFrames(kept->second, shot, e2e::MovieAreas()).differing == 0)
+                Fail(step, "the window shows what it showed at " + e.text);
+        }
+        shots[step.text] = shot;
         e2e::RgbFrame headless;
         if (!e2e::ReadPPMFile(headlessFolder + "/" + step.text + ".ppm", &headless)) {
             Fail(step, "no headless frame to compare with");
