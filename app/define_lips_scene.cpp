@@ -65,9 +65,9 @@ long GMDefineLipsScene::OnDone(uintptr_t) {
         controller->ShowLayer(kFacePhotoLayer);
         GMHeadMenu* menu = RoadHeadMenu();
         if (menu) {
-            // LEAD: menu->ShowFaceButtons(); once the face buttons are on the menu.
+            menu->ShowFaceButtons();
             menu->ClearPendingDefines();
-            // LEAD: menu->CopyLipsToLipstickLayer(); once it is on the menu.
+            menu->CopyLipsToLipstickLayer();
             if (newFace) {
                 menu->ResetMakeover(false);
                 menu->SetDocumentName("");

@@ -123,7 +123,15 @@ TEST_F(DefineLipsTest, DoneAfterAnImportClearsTheLookAndTheDocumentName) {
     EXPECT_TRUE(menu->IsNotifyActive());
     EXPECT_TRUE(menu->controller->IsEnabled());
     EXPECT_EQ(std::string(menu->GetDocumentName() ? menu->GetDocumentName() : ""), "");
-    EXPECT_EQ(Buffer(kFaceHatLayer)->GetBounds().width, 1); // the hat is gone
+    // The hat is gone: its layer keeps its size and turns transparent.
+    EXPECT_EQ(Alpha(kFaceHatLayer, 0, 0), 0);
+    // The face buttons show, and the lipstick layer has the lips with their mask.
+    EXPECT_TRUE(menu->saveButton->IsVisible());
+    EXPECT_TRUE(menu->remaskButton->IsVisible());
+    EXPECT_EQ(Alpha(kFaceLipstickLayer, kLipX, kLipY), 255);
+    EXPECT_EQ(Alpha(kFaceLipstickLayer, 3, 3), 0);
+    EXPECT_EQ(Position(kFaceLipstickLayer).x, 68);
+    EXPECT_EQ(Position(kFaceLipstickLayer).y, 165);
     EXPECT_EQ(menu->pendingFace, nullptr);
     EXPECT_TRUE(Shown(kFacePhotoLayer));
     EXPECT_EQ(Alpha(kFaceLipAreaLayer, kLipX, kLipY), 255); // the new lip mask stays
@@ -147,6 +155,7 @@ TEST_F(DefineLipsTest, DoneAfterARedefineKeepsTheLookAndTheDocumentNameAndMarksT
     EXPECT_EQ(Buffer(kFaceHatLayer)->GetBounds().width, 264);
     EXPECT_TRUE(menu->controller->IsModified());
     EXPECT_TRUE(menu->IsNotifyActive());
+    EXPECT_TRUE(menu->saveButton->IsVisible());
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "app/define_face_scene.h"
 #include "app/define_lips_scene.h"
 #include "app/extras/about_scene.h"
+#include "app/extras/quiz_scene.h"
 #include "app/extras/scrapbook.h"
+#include "app/extras/tips_scene.h"
 #include "app/feature_scene.h"
 #include "app/main_menu.h"
 #include "app/mask_neck_scene.h"
@@ -65,9 +67,10 @@ public:
     GMPrefsScene* prefsScene = nullptr;
     GMScene* headMenu = nullptr;
     GMBodyMenu* bodyMenu = nullptr;
-    GMScrapbook* scrapbook = nullptr;
-    class GMTipsScene* tipsScene = nullptr;
-    class GMQuizScene* quizScene = nullptr;
+    // Typed as the base: tests put probe scenes in these fields to watch the switches into them.
+    GMScene* scrapbook = nullptr;
+    GMScene* tipsScene = nullptr;
+    GMScene* quizScene = nullptr;
     GMAboutScene* aboutScene = nullptr;
     GMPositionFaceScene* positionFaceScene = nullptr;
     GMDefineFaceScene* defineFaceScene = nullptr;

@@ -78,6 +78,14 @@ using headmenu::ToolOf;
 GMHeadMenu::GMHeadMenu(long flags) : GMScene(flags) {}
 
 GMHeadMenu::~GMHeadMenu() {
+    // The mask panels borrow the face picture: a panel still open at shut-down lets go of it first.
+    if (GlimoraApp* app = GlimoraApp::Current()) {
+        TScene* panels[] = {app->positionFaceScene, app->defineFaceScene, app->maskNeckScene,
+                            app->defineLipsScene};
+        for (TScene* panel : panels)
+            if (panel && panel != this && (panel->GetState() & (kScenePlaying | kSceneStopPending)))
+                panel->Kill();
+    }
     // The strips are scenes of their own, made by this menu alone.
     delete hatsView;
     delete hairView;

@@ -5,6 +5,8 @@
 #include "app/extras/about_scene.h"
 #include "app/extras/preferences.h"
 #include "app/extras/prefs_scene.h"
+#include "app/extras/quiz_scene.h"
+#include "app/extras/tips_scene.h"
 #include "app/glimora_app.h"
 #include "app/translucent_picture.h"
 #include "engine/core/application.h"

@@ -4,6 +4,8 @@
 #include "app/extras/about_scene.h"
 #include "app/extras/preferences.h"
 #include "app/extras/prefs_scene.h"
+#include "app/extras/quiz_scene.h"
+#include "app/extras/tips_scene.h"
 #include "app/main_menu_test_support.h"
 #include "engine/elements/button.h"
 #include "engine/media/movie.h"
@@ -36,15 +38,14 @@ private:
 
 class MainMenuTest : public menustest::TitleTest {
 protected:
-    // The fashion menu, which the scene button plays, reads its own folders.
-    MainMenuTest() : TitleTest({"MainMenu", "Sounds", "Settings", "Fonts", "SceneMenu", "scenes"}) {}
+    // The scenes the buttons play read their own folders.
+    MainMenuTest()
+        : TitleTest({"MainMenu", "Sounds", "Settings", "Fonts", "SceneMenu", "scenes", "TipsScene",
+                     "QuizScene", "ScrapScene"}) {}
     // The title up with probes in the fields the menu switches to, and the menu playing.
     GMMainMenu* Menu() {
         Start();
         Probe(fApp->headMenu, "head");
-        Probe(fApp->tipsScene, "tips");
-        Probe(fApp->quizScene, "quiz");
-        fScrapbook = Probe(fApp->scrapbook, "scrap");
         GMMainMenu* menu = fApp->mainMenu;
         menu->Init();
         menu->rollSound->AddAction(kPlayAction, &fRoll, "play");
@@ -80,7 +81,6 @@ protected:
     }
 
     Recorder fRoll{"roll"}, fClick{"click"};
-    ProbeScene* fScrapbook = nullptr;
 };
 
 TEST_F(MainMenuTest, ACaptionAndItsRollSoundComeOnlyOnceThePointerRestsOnAButton) {
@@ -166,9 +166,9 @@ TEST_F(MainMenuTest, EachButtonClicksStopsTheMoviesAndSwitches) {
     const Road roads[] = {
         {"face", &GMMainMenu::faceButton, "head"},
         {"scene", &GMMainMenu::sceneButton, nullptr, fApp->bodyMenu},
-        {"tips", &GMMainMenu::tipsButton, "tips"},
-        {"quiz", &GMMainMenu::quizButton, "quiz"},
-        {"scrap", &GMMainMenu::scrapButton, "scrap"},
+        {"tips", &GMMainMenu::tipsButton, nullptr, fApp->tipsScene},
+        {"quiz", &GMMainMenu::quizButton, nullptr, fApp->quizScene},
+        {"scrap", &GMMainMenu::scrapButton, nullptr, fApp->scrapbook},
         {"credits", &GMMainMenu::creditsButton, nullptr, fApp->aboutScene},
     };
     for (const Road& r : roads) {
@@ -189,8 +189,8 @@ TEST_F(MainMenuTest, EachButtonClicksStopsTheMoviesAndSwitches) {
         }
         IdleFor(10);
         EXPECT_FALSE(Playing(menu)) << r.name;
-        if (r.target && std::string(r.target) == "scrap") {
-            EXPECT_EQ(fScrapbook->GetReturnScene(), menu);
+        if (r.scene == fApp->scrapbook) {
+            EXPECT_EQ(fApp->scrapbook->GetReturnScene(), menu);
         }
         if (r.scene)
             r.scene->Stop();

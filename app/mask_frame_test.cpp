@@ -6,6 +6,7 @@
 #include "app/dpad.h"
 #include "app/mask_road_test_support.h"
 #include "engine/core/file.h"
+#include "host/headless/headless_file_dialogs.h"
 #include "picturekit/effect_layers.h"
 #include "picturekit/fill_tool.h"
 #include "picturekit/mask_tool.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using roadtest::RoadTest;
+using roadtest::SampleFolder;
 namespace headless = host::headless;
 
 template <class T> T* Shared(long type) {
@@ -296,8 +298,8 @@ TEST_F(MaskFrameTest, CancelFromEveryPanelPutsTheNotedFaceBack) {
 namespace {
 
 // The whole road as a user goes it, over the sample media: import, position, the three masks with
-// strokes and fills, Done, then a look on the new face. Saving and reopening follow once the face
-// documents' commands are on the beauty menu.
+// strokes and fills, Done, a look on the new face, saved through the save dialog and reopened in a
+// fresh beauty menu.
 TEST_F(MaskFrameTest, AScriptedMakeoverFromImportToALook) {
     Import(220, 260);
     position->movePad->RunScript(kDRightAction);
@@ -379,6 +381,82 @@ TEST_F(MaskFrameTest, AScriptedMakeoverFromImportToALook) {
     EXPECT_TRUE(menu->lipsColored);
     // The lip layer's mask is untouched by the look.
     EXPECT_EQ(Alpha(kFaceLipAreaLayer, 62, 76), 255);
+
+    const std::string path = SampleFolder() + "road-look.cvb";
+    headless::ResetFileDialogs();
+    headless::FileDialogScript save;
+    save.outcome = host::DialogOutcome::kConfirmed;
+    save.paths = {path};
+    headless::ScriptFileDialog(save);
+    ASSERT_TRUE(menu->SaveFaceDocument());
+    GMHeadMenu fresh(0);
+    fresh.Play();
+    fresh.Idle();
+    fresh.OpenFaceDocument(path);
+    LayerManager& reopened = fresh.facePicture->GetLayerManager();
+    for (long id : {kFacePhotoLayer, kFaceNeckLayer, kFaceLipAreaLayer, kFaceHatLayer, kFaceHairLayer,
+                    kFaceEyeShadowLayer, kFaceBlushLayer}) {
+        SCOPED_TRACE(id);
+        LayerImp* mine = Layer(id);
+        LayerImp* theirs = reopened.FindLayerById(id);
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_TRUE(roadtest::SamePixels(*mine->GetDrawBuffer(), *theirs->GetDrawBuffer()));
+        TPoint a{0, 0}, b{0, 0};
+        mine->GetPosition(a);
+        theirs->GetPosition(b);
+        EXPECT_EQ(a.x, b.x);
+        EXPECT_EQ(a.y, b.y);
+    }
+    EXPECT_EQ(fresh.hatsView->GetSelectedId(), menu->hatsView->GetSelectedId());
+    EXPECT_EQ(fresh.hairView->GetSelectedId(), menu->hairView->GetSelectedId());
+    EXPECT_EQ(fresh.eyeshadowView->GetSelectedId(), menu->eyeshadowView->GetSelectedId());
+    EXPECT_EQ(fresh.blushView->GetSelectedId(), menu->blushView->GetSelectedId());
+    EXPECT_EQ(fresh.lipstickView->GetSelectedId(), menu->lipstickView->GetSelectedId());
+    EXPECT_EQ(fresh.controller->GetLipstickColor(), menu->controller->GetLipstickColor());
+    EXPECT_DOUBLE_EQ(fresh.faceScale, menu->faceScale);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+} // namespace
+
+namespace {
+
+LayerManager::UpdatedCallback* Listener(GMPicture* picture) {
+    LayerManager& manager = picture->GetLayerManager();
+    LayerManager::UpdatedCallback* current = manager.SetUpdatedCallback(nullptr);
+    manager.SetUpdatedCallback(current);
+    return current;
+}
+
+// The picture tells one listener of its changes. While a panel is up it is that panel's controller,
+// also though the next panel is entered before the earlier one stops; every way out of the road
+// gives the picture back to the beauty menu's controller.
+TEST_F(MaskFrameTest, TheBeautyMenuListensToItsPictureAgainAfterEveryWayOut) {
+    LayerManager::UpdatedCallback* menuListener = Listener(Picture());
+    ASSERT_NE(menuListener, nullptr);
+    for (int step = 0; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        Import();
+        EXPECT_NE(Listener(Picture()), menuListener);
+        VLButton* out = position->cancelButton;
+        if (step >= 1) {
+            Click(position->nextButton);
+            EXPECT_NE(Listener(Picture()), menuListener);
+            EXPECT_NE(Listener(Picture()), nullptr);
+            out = defineFace->cancelButton;
+        }
+        if (step >= 2) {
+            Click(defineFace->forwardButton);
+            out = maskNeck->cancelButton;
+        }
+        if (step >= 3) {
+            Click(maskNeck->forwardButton);
+            out = step == 3 ? defineLips->cancelButton : defineLips->forwardButton;
+        }
+        Click(out);
+        EXPECT_EQ(Listener(Picture()), menuListener);
+    }
 }
 
 } // namespace

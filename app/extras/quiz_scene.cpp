@@ -44,6 +44,33 @@ bool IsRunning(TScene* scene) {
     return scene && (scene->GetState() & kScenePlaying) && !(scene->GetState() & kSceneStopPending);
 }
 
+// Whether a medium's file is there to be opened. Opening a missing file would put up the engine's
+// "File Missing" box at every attempt; these scenes note it in the diagnostics instead.
+bool MediaFilePresent(const char* name) {
+    return name && FindMediaFile(name, kLocationMedia, true) != nullptr;
+}
+
+// Loads a quiz that is not loaded yet. False for a missing file, which is noted and left unloaded;
+// nothing is thrown. A damaged quiz is read again up to its error and answers true.
+bool LoadQuizIfPresent(GMQuiz* quiz) {
+    if (!quiz)
+        return false;
+    if (quiz->IsLoaded())
+        return true;
+    const char* name = quiz->GetFileName() ? quiz->GetFileName() : "";
+    if (!MediaFilePresent(name)) {
+        DebugPrintf("%s", VLMissingMediaException(name).GetMessage().c_str());
+        return false;
+    }
+    try {
+        quiz->Load();
+    } catch (const VLMissingMediaException& e) {
+        DebugPrintf("%s", e.GetMessage().c_str());
+        return false;
+    }
+    return true;
+}
+
 void ShowIf(VLGraphic* graphic, bool show) {
     if (!graphic)
         return;
@@ -123,7 +150,7 @@ GMQuizScene* GMQuizInterface::Listener() const {
     if (listener)
         return listener;
     GlimoraApp* app = GlimoraApp::Current();
-    return app ? app->quizScene : nullptr;
+    return app ? dynamic_cast<GMQuizScene*>(app->quizScene) : nullptr;
 }
 
 void GMQuizInterface::DestroyWidgets() {
@@ -132,16 +159,8 @@ void GMQuizInterface::DestroyWidgets() {
 }
 
 bool GMQuizInterface::LoadQuiz() {
-    if (!quiz)
-        return false;
-    try {
-        quiz->Load();
-    } catch (const VLMissingMediaException& e) {
-        DebugPrintf("%s", e.GetMessage().c_str());
-        return false;
-    }
     // A damaged quiz stays unloaded but keeps what was read before its error.
-    return quiz->questions != nullptr;
+    return LoadQuizIfPresent(quiz) && quiz->questions != nullptr;
 }
 
 void GMQuizInterface::Init() {
@@ -229,7 +248,8 @@ long GMQuizInterface::ComputeScore() {
 }
 
 const char* GMQuizInterface::GetResultFile() {
-    if (!quiz)
+    // Without a list the quiz was missing when the list was built.
+    if (!quiz || !built)
         return nullptr;
     const long score = ComputeScore();
     if (!LoadQuiz())
@@ -281,10 +301,7 @@ void GMQuizScene::Load() {
     for (GMQuiz* quiz : quizzes) {
         if (!quiz || quiz->IsLoaded() || !(quiz->GetFlags() & k_Preload))
             continue;
-        try {
-            quiz->Load();
-        } catch (const VLMissingMediaException& e) {
-            DebugPrintf("%s", e.GetMessage().c_str());
+        if (!LoadQuizIfPresent(quiz)) {
             quiz->ClearFlags(k_Preload);
             missing.push_back(quiz);
         }
@@ -434,9 +451,9 @@ long GMQuizScene::OnEvaluate(uintptr_t) {
         if (file) {
             DebugPrintf("The result file is \"%s\"", file);
             DeleteResultPicture();
-            // A name that leaves the media folder is never opened: it shows as a picture that
-            // does not load.
-            if (IsContainedMediaName(file)) {
+            // A name that leaves the media folder is never opened, and a missing file is not asked
+            // about: either shows as a picture that does not load.
+            if (IsContainedMediaName(file) && MediaFilePresent(file)) {
                 resultPicture = new VLPicture(file, kQuizArea.x, kQuizArea.y, 0, this, 0);
                 resultPicture->Load();
                 resultPicture->Show();

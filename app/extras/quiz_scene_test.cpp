@@ -14,6 +14,7 @@
 #include "engine/elements/picture.h"
 #include "engine/elements/slider.h"
 #include "host/headless/headless.h"
+#include "host/headless/headless_dialogs.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ TEST_F(QuizSceneTest, ATopicBuildsAFreshListAtItsTopWithScrollControlsOnlyWhenTa
     EXPECT_EQ(Bounds(first.answers[0].button).y, Bounds(first.answers[0].text).y - 2);
     EXPECT_GT(Bounds(first.answers[1].text).y, Bounds(first.answers[0].text).y);
 
+    for (int i = 0; i < 5; ++i)
+        scene->OnScrollDown(0);
+    ASSERT_LT(List()->GetScrollOffset().y, 0);
     ChooseTopic(kBackToSchool);
     EXPECT_EQ(scene->currentTopic, kBackToSchool);
     EXPECT_EQ(List()->GetQuiz(), scene->quizzes[kBackToSchool - 1]);
@@ -223,6 +227,7 @@ TEST_P(QuizSceneFailureTest, NoResultLeavesNoPictureAndTheBackButton) {
     EXPECT_FALSE(Shown(scene->resultPicture));
     EXPECT_TRUE(Shown(scene->retakeButton));
     EXPECT_FALSE(Shown(scene->evalButton));
+    EXPECT_TRUE(host::headless::MessageBoxCalls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadQuiz{"Damaged", "{\r\nQ1\r\n@\r\nA=1\r\n}\r\n{\r\nQ2\r\n{\r\n[\r\nx.plr=9\r\n]\r\n",
                               1, "The result file is NULL"},
                       // A result outside the media folder is named but never opened.
+                      // A result picture that does not load leaves the area empty, and nobody is asked.
+                      BadQuiz{"PictureMissing",
+                              "{\r\nQ\r\n@\r\nA=1\r\n}\r\n[\r\nQuizScene\\gone.plr=9\r\n]\r\n", 1,
+                              "The result file is \"QuizScene\\gone.plr\""},
                       BadQuiz{"OutsideTheMedia",
                               "{\r\nQ\r\n@\r\nA=1\r\n}\r\n[\r\n..\\..\\secret.plr=9\r\n]\r\n", 1,
                               "The result file is \"..\\..\\secret.plr\""}),

@@ -2,6 +2,7 @@
 // the filter and folder, the keys, and leaving it.
 #include "app/extras/scrapbook_test_support.h"
 
+#include "app/standin_scene.h"
 #include "app/text_widgets.h"
 #include "engine/elements/button.h"
 #include "engine/elements/canvas_element.h"
@@ -235,10 +236,12 @@ TEST_F(ScrapbookTest, EnterReturnsToTheSceneThatOpenedItElseTheMainMenu) {
     fApp->mainMenu->DoAction("stop", nullptr);
     fApp->mainMenu->Idle();
 
-    scrap->SetReturnScene(fApp->bodyMenu);
+    // A scene of its own that needs no media stands for the one that opened the scrapbook.
+    auto* opener = new GMStandInScene(0, "Opener");
+    scrap->SetReturnScene(opener);
     Open();
     EXPECT_EQ(Key(13), 1);
-    EXPECT_TRUE(fApp->bodyMenu->GetState() & kScenePlaying);
+    EXPECT_TRUE(opener->GetState() & kScenePlaying);
     EXPECT_FALSE(fApp->mainMenu->GetState() & kScenePlaying);
 }
 

@@ -84,7 +84,7 @@ protected:
         fApp->GetStage()->ShowWindow();
         // As in the running program: the system cursor hidden, the stage's drawn.
         HideCursorExact();
-        fScrap = fApp->scrapbook;
+        fScrap = dynamic_cast<GMScrapbook*>(fApp->scrapbook);
         fFolder = fRoot + "Scrapbook";
         fs::create_directories(fFolder);
         fScrap->Init();

@@ -9,6 +9,7 @@
 #include "engine/core/application.h"
 #include "engine/core/event.h"
 #include "engine/core/file_maker.h"
+#include "engine/core/media_path.h"
 #include "engine/display/stage.h"
 #include "engine/elements/button.h"
 #include "engine/elements/picture.h"
@@ -163,8 +164,10 @@ void GMTipsScene::ShowPage() {
     pagePicture = new VLPicture(name.GetName(), 252, 42, long(k_Opaque), this, 0);
     ShowIf(backButton, !(topic <= 1 && page <= 1));
     ShowIf(nextButton, !(topic >= kTopicCount && page >= PageCount(topic)));
-    // A missing page stays hidden: the page area shows the background.
-    pagePicture->Show();
+    // A missing page stays hidden, without the engine's "File Missing" box: the page area shows
+    // the background.
+    if (FindMediaFile(pagePicture->GetFileName(), kLocationMedia, true))
+        pagePicture->Show();
 }
 
 void GMTipsScene::SelectTopicButton() {

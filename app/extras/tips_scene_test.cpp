@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "engine/media/movie.h"
 #include "engine/media/qt_movie.h"
 #include "host/headless/headless.h"
+#include "host/headless/headless_dialogs.h"
 
 namespace {
 
@@ -131,6 +133,22 @@ TEST_F(TipsSceneTest, TheTopicAndPageOutliveAVisit) {
     EXPECT_EQ(At(), Place(6, 2));
     EXPECT_TRUE(Shown(scene->pagePicture));
     ExpectTopicButton(6);
+}
+
+TEST_F(TipsSceneTest, AMissingPageLeavesTheAreaEmptyWithTheButtonsSetForIt) {
+    std::filesystem::remove(fRoot + "Media/TipsScene/Tips/topic02_02.plr");
+    GMTipsScene* scene = Scene();
+    scene->topicButtons[1]->DoAction("down", nullptr);
+    scene->Next(0);
+    EXPECT_EQ(At(), Place(2, 2));
+    EXPECT_EQ(PageFile(), FileOf({2, 2}));
+    EXPECT_FALSE(Shown(scene->pagePicture));
+    EXPECT_TRUE(Shown(scene->backButton));
+    EXPECT_TRUE(Shown(scene->nextButton));
+    EXPECT_TRUE(host::headless::MessageBoxCalls().empty());
+    scene->Next(0);
+    EXPECT_EQ(At(), Place(3, 1));
+    EXPECT_TRUE(Shown(scene->pagePicture));
 }
 
 TEST_F(TipsSceneTest, TheMoviePlaysOnTheFirstVisitOnlyAndSpaceTogglesIt) {
