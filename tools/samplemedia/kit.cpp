@@ -259,7 +259,8 @@ Image Nameplate(const std::string& name, uint32_t colour) {
     img.FillShape(RoundRect(0, 0, w, h, 9), Shade(colour, -0.5));
     img.FillShapeWith(RoundRect(2, 2, w - 4, h - 4, 7),
                       [&](double, double y) { return Mix(Rgb(0xFFFFFF), Shade(colour, 0.75), y / h); });
-    img.FillShape(Circle(13, h / 2.0, 6), colour);
+    img.FillShape(Circle(13, h / 2.0, 6.5), Shade(colour, -0.5)); // a rim: white and pale dots still show
+    img.FillShape(Circle(13, h / 2.0, 5.5), colour);
     TextStyle style = Sans(12, true);
     int32_t tw = 0, th = 0;
     for (int px = 12; px > 8; --px) {
