@@ -139,10 +139,13 @@ void MakeSettings(FileSet& set) {
          IconButton(16, 24, p, Look::kDown, Arrow(-1)));
     pair("scroll_dn", IconButton(16, 22, p, Look::kUp, Arrow(1)),
          IconButton(16, 22, p, Look::kDown, Arrow(1)));
-    pair("stop", Button(54, 28, "Stop", p, Look::kUp), Button(54, 28, "Stop", p, Look::kDown));
-    pair("loop_track", Button(52, 28, "Repeat", p, Look::kUp), Button(52, 28, "Repeat", p, Look::kDown));
-    pair("loop_all", Button(70, 28, "All tracks", p, Look::kUp),
-         Button(70, 28, "All tracks", p, Look::kDown));
+    // The three track buttons sit in one row: one size of lettering.
+    const int32_t px = CommonLabelPixels({{"Stop", 54, 28}, {"Repeat", 52, 28}, {"All tracks", 70, 28}});
+    pair("stop", Button(54, 28, "Stop", p, Look::kUp, px), Button(54, 28, "Stop", p, Look::kDown, px));
+    pair("loop_track", Button(52, 28, "Repeat", p, Look::kUp, px),
+         Button(52, 28, "Repeat", p, Look::kDown, px));
+    pair("loop_all", Button(70, 28, "All tracks", p, Look::kUp, px),
+         Button(70, 28, "All tracks", p, Look::kDown, px));
     pair("main", Button(70, 30, "Done", p, Look::kUp), Button(70, 30, "Done", p, Look::kDown));
 }
 
@@ -152,15 +155,18 @@ void MakeSceneMenu(FileSet& set) {
     Well(bg, 124, 76, 483, 311, p);
     Well(bg, 0, 169, 120, 90, p);
     bg.FillShape(RoundRect(0, 426, 640, 54, 0), WithAlpha(Shade(p.bottom, -0.3), 200)); // the strip
-    Label(bg, 218, 29, "Colour", p, 12);
-    // "Light" sits in the gap between the colour track (ends at 465) and the light track (495).
-    for (int32_t px = 12, w = 0, h = 0; px >= 9; --px) {
-        MeasureText("Light", Sans(px, true), &w, &h);
-        if (w <= 27 || px == 9) {
-            Label(bg, 493 - w, 29, "Light", p, px);
+    // Each label ends just before its track (colour at 265, light at 495); "Light" has only the gap
+    // after the colour track (which ends at 465), and both take the size that fits it.
+    int32_t px = 12, lightW = 0, colourW = 0, h = 0;
+    for (; px > 9; --px) {
+        MeasureText("Light", Sans(px, true), &lightW, &h);
+        if (lightW <= 28)
             break;
-        }
     }
+    MeasureText("Light", Sans(px, true), &lightW, &h);
+    MeasureText("Colour", Sans(px, true), &colourW, &h);
+    Label(bg, 262 - colourW, 30, "Colour", p, px);
+    Label(bg, 493 - lightW, 30, "Light", p, px);
     bg.DrawText(10, 280, "Pick a scene", Sans(12, true), p.ink);
     bg.DrawText(10, 296, "from the strip", Sans(12), p.ink);
     set.Screen("scene.plr", bg);
@@ -184,9 +190,9 @@ void MakeSceneMenu(FileSet& set) {
     std::vector<std::tuple<std::string, int32_t, int32_t>> row; // the top row, lettered in one size
     for (const B& b : buttons)
         row.emplace_back(b.label, b.w, 20);
-    const int32_t px = CommonLabelPixels(row);
+    const int32_t rowPx = CommonLabelPixels(row);
     for (const B& b : buttons)
-        AddButton(set, b.stem, b.w, 20, b.label, p, false, px);
+        AddButton(set, b.stem, b.w, 20, b.label, p, false, rowPx);
     AddIconButton(set, "scrollup", 30, 25, p, Arrow(-1));
     AddIconButton(set, "scrolldn", 30, 25, p, Arrow(1));
 }
