@@ -226,7 +226,9 @@ Image Plate(int32_t w, int32_t h, const Palette& p, uint32_t alpha) {
 
 Image Frame(int32_t w, int32_t h, const Palette& p, int32_t border) {
     Image img(w, h);
-    const Distance outer = RoundRect(0, 0, w, h, border + 6);
+    // Square outside: it covers the movie's corners, where the movie writer stamps each frame's
+    // number (a 32 x 4 code in the bottom-right corner, hidden under a border of 4 or more).
+    const Distance outer = RoundRect(0, 0, w, h, 0);
     const Distance inner = RoundRect(border, border, w - 2 * border, h - 2 * border, 6);
     img.FillShape(Subtract(outer, inner), p.accent);
     img.FillShape(

@@ -92,7 +92,7 @@ Image Background(int32_t w, int32_t h, const Palette& p, const std::string& titl
 void Well(Image& img, int32_t x, int32_t y, int32_t w, int32_t h, const Palette& p);
 // A translucent plate with rounded corners.
 Image Plate(int32_t w, int32_t h, const Palette& p, uint32_t alpha);
-// A frame over a movie or a swatch: opaque rounded border, transparent inside.
+// A frame over a movie or a swatch: opaque square border, transparent rounded inside.
 Image Frame(int32_t w, int32_t h, const Palette& p, int32_t border);
 // A caption: lettering on a rounded ribbon, keyed around it.
 Image Caption(int32_t w, int32_t h, const std::string& text, const Palette& p, int32_t pixels);
