@@ -206,7 +206,9 @@ Image SliderTrack(int32_t w, int32_t h, const Palette& p) {
 void MakeQuizScene(FileSet& set) {
     const Palette& p = palettes::kQuiz;
     Image bg = Background(640, 480, p, "Quizzes", 81);
-    Well(bg, 266, 42, 322, 386, p);
+    // The list draws its first question at the quiz area's top edge (y 42): the well starts six
+    // pixels higher so that the line does not touch the rim.
+    Well(bg, 266, 36, 322, 392, p);
     bg.DrawText(30, 96, "Pick a quiz:", Sans(14, true), p.accent);
     set.Screen("quiz.plr", bg);
     AddButton(set, "main", 50, 20, "Main", p);
