@@ -193,6 +193,11 @@ int main() {
              {static_cast<TScene*>(app->defineLipsScene), static_cast<TScene*>(app->maskNeckScene),
               static_cast<TScene*>(app->defineFaceScene), static_cast<TScene*>(app->positionFaceScene)})
             delete s;
+        // The table forgets the panels before the menu, which looks for open ones, goes.
+        app->defineLipsScene = nullptr;
+        app->maskNeckScene = nullptr;
+        app->defineFaceScene = nullptr;
+        app->positionFaceScene = nullptr;
         menu->Kill();
         delete menu;
     }

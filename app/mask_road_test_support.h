@@ -106,10 +106,15 @@ protected:
         ASSERT_NE(menu->facePicture, nullptr);
     }
     void TearDown() override {
+        // The panels go first, while the face picture they borrow still stands, and leave the table.
         delete defineLips;
         delete maskNeck;
         delete defineFace;
         delete position;
+        fTitle->defineLipsScene = nullptr;
+        fTitle->maskNeckScene = nullptr;
+        fTitle->defineFaceScene = nullptr;
+        fTitle->positionFaceScene = nullptr;
         delete menu;
         delete fTitle;
         gApplication = fApp;

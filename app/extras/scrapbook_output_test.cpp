@@ -273,9 +273,12 @@ TEST_F(ScrapbookOutputTest, TheSwappedPictureReadsBackAsItsOwnColours) {
 TEST_F(ScrapbookOutputTest, WithoutAPreviewTheRoadsDoNothing) {
     Open();
     fBefore = Cursors();
-    for (auto road : {&GMScrapbook::OnPrint, &GMScrapbook::OnExport, &GMScrapbook::OnPhotoServiceSave,
-                      &GMScrapbook::OnPhotoServicePrint, &GMScrapbook::OnInkjetPrint})
-        EXPECT_EQ((fScrap->*road)(0), 0);
+    GMScrapbook* scrap = fScrap;
+    EXPECT_EQ(scrap->OnPrint(0), 0);
+    EXPECT_EQ(scrap->OnExport(0), 0);
+    EXPECT_EQ(scrap->OnPhotoServiceSave(0), 0);
+    EXPECT_EQ(scrap->OnPhotoServicePrint(0), 0);
+    EXPECT_EQ(scrap->OnInkjetPrint(0), 0);
     ExpectCursorsAsBefore();
     EXPECT_TRUE(headless::MessageBoxCalls().empty());
     EXPECT_TRUE(headless::PrintJobs().empty());

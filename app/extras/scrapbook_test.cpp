@@ -79,6 +79,9 @@ TEST_F(ScrapbookTest, LargeDocumentsAreFittedAndSmallOnesKeepTheirSizeCentred) {
     Choose("small.cvb");
     EXPECT_EQ(scrap->shownType, kFaceDocumentType);
     EXPECT_STREQ(scrap->fileNameText->GetText(), "small.cvb");
+    // A new preview draws on a canvas of its own.
+    canvas = scrap->preview->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
     canvas->GetPixel(64, 91, above);
     canvas->GetPixel(65, 91, inside);
     EXPECT_EQ(above, TPixel(255, 255, 255));
