@@ -1,11 +1,18 @@
 #include "host/gtk/gtk_session.h"
 
+#include <cstdlib>
+
 namespace host::gtk {
 
 bool EnsureGtk() {
     static int state = 0; // 0 untried, 1 running, -1 no display
-    if (state == 0)
+    if (state == 0) {
+        // Without a session bus GTK cannot store its dialog settings and warns on the terminal at
+        // every dialog; they are kept in memory for the run instead.
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            setenv("GSETTINGS_BACKEND", "memory", 0);
         state = gtk_init_check(nullptr, nullptr) ? 1 : -1;
+    }
     return state == 1;
 }
 

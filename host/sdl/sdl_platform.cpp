@@ -10,6 +10,7 @@
 #include "host/process.h"
 #include "host/screen.h"
 #include "host/sdl/sdl_presenter.h"
+#include "host/text_wrap.h"
 #include "host/window.h"
 
 #include <SDL.h>
@@ -424,9 +425,10 @@ int MessageBox(const char* text, const char* caption, unsigned flags) {
     default:
         break;
     }
+    // SDL's box does not wrap: a long question would run off both edges of the screen.
+    const std::string shown = WrapForBox(text ? text : "", 60);
     SDL_MessageBoxData data{
-        kind,           nullptr, caption ? caption : "", text ? text : "", int(buttons.size()),
-        buttons.data(), nullptr};
+        kind, nullptr, caption ? caption : "", shown.c_str(), int(buttons.size()), buttons.data(), nullptr};
     int answer = -1;
     if (SDL_ShowMessageBox(&data, &answer) != 0) {
         // No box could be shown: the text still reaches the user.
