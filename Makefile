@@ -40,6 +40,7 @@ bench: deps
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.1 || exit 1; done
 	@if [ -x build/bench/program/corvella ]; then echo "== idle CPU"; sh bench/idle_cpu.sh build/bench/program/corvella; fi
+	@echo "== interrupted saves"; sh tests/e2e/save_trials.sh build/bench/tests/e2e/e2e_save_trial
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

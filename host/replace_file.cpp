@@ -13,7 +13,7 @@ std::string MakeSiblingTempFile(const std::string& target) {
     const size_t slash = target.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     // Short, so the temporary name fits wherever the target's name fits.
-    std::string pattern = folder + ".cvsave-XXXXXX";
+    std::string pattern = folder + kSaveTempPrefix + "XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         return std::string();

@@ -6,6 +6,10 @@
 
 namespace host {
 
+// How the temporary files begin: a listing of documents leaves them out, since a save that was
+// cut short (the process killed before its rename) may leave one behind.
+inline constexpr char kSaveTempPrefix[] = ".cvsave-";
+
 // Makes a new empty file beside target (same folder, so the final rename stays on one file
 // system) and answers its system path; empty when the folder refuses it. target is a system path.
 std::string MakeSiblingTempFile(const std::string& target);

@@ -20,6 +20,7 @@
 #include "host/folders.h"
 #include "host/fourcc.h"
 #include "host/process.h"
+#include "host/replace_file.h"
 #include "host/user_data.h"
 #include "picturekit/filters.h"
 #include "picturekit/gbuffer.h"
@@ -292,6 +293,9 @@ void GMFileView::ScanFolder() {
     }
     const std::string prefix = fFolder.back() == '/' ? fFolder : fFolder + "/";
     for (const std::string& name : host::ListRegularFiles(fFolder)) {
+        // What an interrupted save left behind is no document of the user's, whatever its name ends in.
+        if (name.rfind(host::kSaveTempPrefix, 0) == 0)
+            continue;
         const uint32_t type = TypeOfName(name);
         if ((type == kFaceDocumentType && fShowFaces) || (type == kFashionDocumentType && fShowFashion)) {
             fEntries.push_back(GMFileEntry{prefix + name, type});

@@ -94,6 +94,17 @@ TEST_F(FileViewTest, OnlyDocumentsOfTheShownKindsThatBeginWithTheirCodeGetTiles)
     EXPECT_EQ(Tagged("Thmb").size(), 1u);
 }
 
+TEST_F(FileViewTest, ATemporaryFileOfACutShortSaveIsNeverListed) {
+    // A save killed between its last byte and its rename leaves a whole document under the
+    // temporary name, which may end in the document's letters.
+    Face(".cvsave-Ab3cvb");
+    Fashion(".cvsave-x9QCVF");
+    Face("kept.cvb");
+    GMFileView* view = View(true, true);
+    ASSERT_EQ(view->GetEntries().size(), 1u);
+    EXPECT_EQ(DocumentShownName(view->GetEntries()[0].path), "kept.cvb");
+}
+
 TEST_F(FileViewTest, SevenDocumentsMakeThreeRowsOfThree) {
     for (char c = 'a'; c < 'h'; ++c)
         Face(std::string(1, c) + ".cvb");

@@ -92,22 +92,22 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
 
 } // namespace
 
-bool WritePPM(const host::headless::ScreenFrame& frame, const std::string& path) {
+RgbFrame ToRgb(const host::headless::ScreenFrame& frame) {
+    RgbFrame out;
     if (frame.width <= 0 || frame.height <= 0 || frame.format.paletteIndexed)
-        return false;
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << frame.width << " " << frame.height << "\n255\n";
-    std::vector<uint8_t> row(size_t(frame.width) * 3);
-    for (int32_t y = 0; y < frame.height; ++y) {
+        return out;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.rgb.resize(size_t(frame.width) * size_t(frame.height) * 3);
+    uint8_t* at = out.rgb.data();
+    for (int32_t y = 0; y < frame.height; ++y)
         for (int32_t x = 0; x < frame.width; ++x) {
             const uint32_t p = frame.Pixel(x, y);
-            row[size_t(x) * 3] = Channel(p, frame.format.redMask);
-            row[size_t(x) * 3 + 1] = Channel(p, frame.format.greenMask);
-            row[size_t(x) * 3 + 2] = Channel(p, frame.format.blueMask);
+            *at++ = Channel(p, frame.format.redMask);
+            *at++ = Channel(p, frame.format.greenMask);
+            *at++ = Channel(p, frame.format.blueMask);
         }
-        out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
-    }
-    return bool(out);
+    return out;
 }
 
 SessionReplay::SessionReplay(Options opts) : options(std::move(opts)) {}
@@ -276,7 +276,7 @@ void SessionReplay::Check(const Step& step, std::vector<std::string>* failures) 
     frames[step.text] = lastFrame;
     if (!options.frameFolder.empty() && lastFrame.width > 0) {
         std::filesystem::create_directories(options.frameFolder);
-        WritePPM(lastFrame, options.frameFolder + "/" + step.text + ".ppm");
+        WritePPMFile(ToRgb(lastFrame), options.frameFolder + "/" + step.text + ".ppm");
     }
     boxesSeen = boxes.size();
 }

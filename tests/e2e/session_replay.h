@@ -5,6 +5,7 @@
 
 #include "app/glimora_app.h"
 #include "host/headless/headless_screen.h"
+#include "tests/e2e/frame_files.h"
 #include "tests/e2e/session_script.h"
 
 #include <cstdint>
@@ -33,8 +34,8 @@ TScene* SceneByField(GlimoraApp* app, const std::string& name);
 // The table's field names, in table order.
 const std::vector<std::string>& SceneFields();
 
-// The frame as a binary PPM (8 bits per channel).
-bool WritePPM(const host::headless::ScreenFrame& frame, const std::string& path);
+// The frame in 8-bit RGB.
+RgbFrame ToRgb(const host::headless::ScreenFrame& frame);
 
 class SessionReplay {
 public:

@@ -1,0 +1,461 @@
+// The desktop run of the recorded session: starts the real program on the SDL backend under an X
+// server, plays the recording's input as X events (so it passes through the backend's own
+// mapping), answers the program's message boxes as a user would, and at each checkpoint saves the
+// window as a PNG and compares it loosely with the headless frame of the same checkpoint.
+// Usage: e2e_desktop_driver PROGRAM SESSION HEADLESS_FRAMES OUT_FRAMES
+#include "tests/e2e/frame_files.h"
+#include "tests/e2e/session_script.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// Blocks outside the movies that may differ: the cursor and a caption's timing.
+constexpr int kAllowedBlocks = 12;
+constexpr int kStageWidth = 640, kStageHeight = 480;
+
+struct Driver {
+    Display* display = nullptr;
+    Window root = 0;
+    Window stage = 0;
+    int stageX = 0, stageY = 0;
+    pid_t child = -1;
+    int status = 0;
+    bool exited = false;
+    std::string programFolder, headlessFolder, outFolder;
+    std::deque<int> boxAnswers;
+    int boxesShown = 0, boxesAtCheck = 0;
+    int lastX = 0, lastY = 0;
+    std::vector<Window> answered, seen;
+    std::vector<std::string> failures;
+    std::map<std::string, e2e::RgbFrame> shots;
+    Clock::time_point start;
+
+    bool Exited() {
+        if (!exited && child > 0 && waitpid(child, &status, WNOHANG) == child)
+            exited = true;
+        return exited;
+    }
+
+    static std::string Name(Display* d, Window w) {
+        char* name = nullptr;
+        std::string out;
+        if (XFetchName(d, w, &name) && name) {
+            out = name;
+            XFree(name);
+        }
+        return out;
+    }
+
+    // The viewable top-level windows.
+    std::vector<Window> TopLevels() {
+        std::vector<Window> out;
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, root, &r, &parent, &children, &count))
+            return out;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+                out.push_back(children[i]);
+        }
+        if (children)
+            XFree(children);
+        return out;
+    }
+
+    bool FindStage(int seconds) {
+        const auto until = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < until && !Exited()) {
+            for (Window w : TopLevels()) {
+                XWindowAttributes a;
+                XGetWindowAttributes(display, w, &a);
+                if (a.width >= kStageWidth && a.height >= kStageHeight) {
+                    stage = w;
+                    Window ignored;
+                    XTranslateCoordinates(display, w, root, 0, 0, &stageX, &stageY, &ignored);
+                    // A larger window shows the stage centred in it.
+                    stageX += (a.width - kStageWidth) / 2;
+                    stageY += (a.height - kStageHeight) / 2;
+                    // Mapped is not drawn yet: the session starts with the first frame shown.
+                    if (Drawn())
+                        return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Something in the stage's four corners: every scene paints its whole area.
+    bool Drawn() {
+        const e2e::RgbFrame f = Capture();
+        if (f.rgb.empty())
+            return false;
+        for (const auto& [x, y] : {std::pair{4, 4},
+                                   {kStageWidth - 5, 4},
+                                   {4, kStageHeight - 5},
+                                   {kStageWidth - 5, kStageHeight - 5}}) {
+            const size_t i = (size_t(y) * kStageWidth + size_t(x)) * 3;
+            if (f.rgb[i] + f.rgb[i + 1] + f.rgb[i + 2] <= 24)
+                return false;
+        }
+        return true;
+    }
+
+    void Click(int x, int y) {
+        XTestFakeMotionEvent(display, -1, x, y, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XSync(display, False);
+    }
+
+    void Key(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        XTestFakeKeyEvent(display, code, True, 0);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XSync(display, False);
+    }
+
+    // The buttons of a box: runs of another colour than the box's across the row where they sit.
+    std::vector<std::pair<int, int>> Buttons(Window w, int width, int height) {
+        std::vector<std::pair<int, int>> out;
+        const int row = height - 26;
+        XImage* image =
+            row > 0 ? XGetImage(display, w, 0, row, unsigned(width), 1, AllPlanes, ZPixmap) : nullptr;
+        if (!image)
+            return out;
+        const unsigned long back = XGetPixel(image, 2, 0);
+        int startX = -1;
+        for (int x = 0; x <= width; ++x) {
+            const bool inside = x < width && XGetPixel(image, x, 0) != back;
+            if (inside && startX < 0)
+                startX = x;
+            if (!inside && startX >= 0) {
+                if (x - startX >= 30)
+                    out.push_back({startX, x});
+                startX = -1;
+            }
+        }
+        XDestroyImage(image);
+        return out;
+    }
+
+    // A message box is any other window that shows up: the button the recording answers is
+    // clicked, found by the box's own layout (the program's order: OK, Cancel; Yes, No, Cancel;
+    // Abort, Retry, Ignore; Retry, Cancel). No answer left takes the first button, as headless.
+    void AnswerBoxes() {
+        const std::vector<Window> shown = TopLevels();
+        // A closed box's id may come back with the next box (the server reuses a gone client's ids).
+        auto gone = [&](Window w) { return std::find(shown.begin(), shown.end(), w) == shown.end(); };
+        answered.erase(std::remove_if(answered.begin(), answered.end(), gone), answered.end());
+        seen.erase(std::remove_if(seen.begin(), seen.end(), gone), seen.end());
+        for (Window w : shown) {
+            if (w == stage || std::find(answered.begin(), answered.end(), w) != answered.end())
+                continue;
+            XWindowAttributes a;
+            XGetWindowAttributes(display, w, &a);
+            if (a.width >= kStageWidth && a.height >= kStageHeight)
+                continue;
+            // The box draws itself after it maps: it is looked at again on the next pass.
+            if (std::find(seen.begin(), seen.end(), w) == seen.end()) {
+                seen.push_back(w);
+                continue;
+            }
+            const std::vector<std::pair<int, int>> buttons = Buttons(w, a.width, a.height);
+            if (buttons.empty())
+                continue; // not drawn yet: the next look
+            answered.push_back(w);
+            ++boxesShown;
+            const int answer = boxAnswers.empty() ? 0 : boxAnswers.front();
+            if (!boxAnswers.empty())
+                boxAnswers.pop_front();
+            const size_t n = buttons.size();
+            size_t index = 0;
+            if (answer == 7 || (answer == 4 && n == 3))
+                index = 1;
+            else if (answer == 5 || answer == 2)
+                index = n - 1;
+            index = std::min(index, n - 1);
+            int x = 0, y = 0;
+            Window ignored;
+            XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &ignored);
+            Click(x + (buttons[index].first + buttons[index].second) / 2, y + a.height - 26);
+            // The pointer goes back where the session left it.
+            XTestFakeMotionEvent(display, -1, stageX + lastX, stageY + lastY, 0);
+            XSync(display, False);
+        }
+    }
+
+    void WaitUntil(Clock::time_point when) {
+        while (Clock::now() < when) {
+            AnswerBoxes();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        AnswerBoxes();
+    }
+
+    static KeySym SymOf(int vk) {
+        if (vk >= 'A' && vk <= 'Z')
+            return XK_a + (vk - 'A');
+        if (vk >= '0' && vk <= '9')
+            return XK_0 + (vk - '0');
+        if (vk >= 0x70 && vk <= 0x7B)
+            return XK_F1 + (vk - 0x70);
+        switch (vk) {
+        case 0x08:
+            return XK_BackSpace;
+        case 0x09:
+            return XK_Tab;
+        case 0x0D:
+            return XK_Return;
+        case 0x10:
+            return XK_Shift_L;
+        case 0x11:
+            return XK_Control_L;
+        case 0x12:
+            return XK_Alt_L;
+        case 0x1B:
+            return XK_Escape;
+        case 0x20:
+            return XK_space;
+        case 0x25:
+            return XK_Left;
+        case 0x26:
+            return XK_Up;
+        case 0x27:
+            return XK_Right;
+        case 0x28:
+            return XK_Down;
+        case 0x2E:
+            return XK_Delete;
+        default:
+            return NoSymbol;
+        }
+    }
+
+    e2e::RgbFrame Capture() {
+        e2e::RgbFrame frame;
+        XImage* image =
+            XGetImage(display, root, stageX, stageY, kStageWidth, kStageHeight, AllPlanes, ZPixmap);
+        if (!image)
+            return frame;
+        frame.width = kStageWidth;
+        frame.height = kStageHeight;
+        frame.rgb.resize(size_t(kStageWidth) * kStageHeight * 3);
+        auto channel = [](unsigned long p, unsigned long mask) {
+            int shift = 0;
+            while (mask && !((mask >> shift) & 1))
+                ++shift;
+            const unsigned long max = mask >> shift;
+            return uint8_t(max ? ((p & mask) >> shift) * 255 / max : 0);
+        };
+        uint8_t* at = frame.rgb.data();
+        for (int y = 0; y < kStageHeight; ++y)
+            for (int x = 0; x < kStageWidth; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                *at++ = channel(p, image->red_mask);
+                *at++ = channel(p, image->green_mask);
+                *at++ = channel(p, image->blue_mask);
+            }
+        XDestroyImage(image);
+        return frame;
+    }
+
+    void Fail(const e2e::Step& step, const std::string& why) {
+        failures.push_back("checkpoint " + step.text + " (line " + std::to_string(step.line) + "): " + why);
+    }
+
+    void Check(const e2e::Step& step) {
+        for (const e2e::Expectation& e : step.expectations) {
+            switch (e.kind) {
+            case e2e::Expectation::kEnded: {
+                const auto until = Clock::now() + std::chrono::seconds(10);
+                while (!Exited() && Clock::now() < until)
+                    WaitUntil(Clock::now() + std::chrono::milliseconds(50));
+                if (!Exited())
+                    Fail(step, "the title still runs");
+                else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    Fail(step, "the title ended with status " + std::to_string(status));
+                break;
+            }
+            case e2e::Expectation::kRunning:
+                if (Exited())
+                    Fail(step, "the title has quit");
+                break;
+            case e2e::Expectation::kFile:
+            case e2e::Expectation::kNoFile: {
+                std::error_code ec;
+                const fs::path path = programFolder + e.text;
+                const bool there = fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0;
+                if (there != (e.kind == e2e::Expectation::kFile))
+                    Fail(step, e.text + (there ? " exists" : " is missing or empty"));
+                break;
+            }
+            case e2e::Expectation::kAsked:
+                if (boxesShown == boxesAtCheck)
+                    Fail(step, "no message box was shown");
+                break;
+            case e2e::Expectation::kNotAsked:
+                if (boxesShown != boxesAtCheck)
+                    Fail(step, "a message box was shown");
+                break;
+            default:
+                // What plays inside the title shows in the frame, compared below.
+                break;
+            }
+        }
+        boxesAtCheck = boxesShown;
+        if (Exited())
+            return;
+        const e2e::RgbFrame shot = Capture();
+        e2e::WritePNGFile(shot, outFolder + "/" + step.text + ".png");
+        for (const e2e::Expectation& e : step.expectations) {
+            if (e.kind != e2e::Expectation::kDiffers)
+                continue;
+            const auto kept = shots.find(e.text);
+            if (kept == shots.end())
+                Fail(step, "no checkpoint " + e.text + " before");
+            else if (e2e::CompareFrames(kept->second, shot, e2e::MovieAreas()).differing == 0)
+                Fail(step, "the window shows what it showed at " + e.text);
+        }
+        shots[step.text] = shot;
+        e2e::RgbFrame headless;
+        if (!e2e::ReadPPMFile(headlessFolder + "/" + step.text + ".ppm", &headless)) {
+            Fail(step, "no headless frame to compare with");
+            return;
+        }
+        e2e::WritePNGFile(headless, outFolder + "/" + step.text + "-headless.png");
+        const e2e::FrameDifference d = e2e::CompareFrames(shot, headless, e2e::MovieAreas());
+        if (d.differing > kAllowedBlocks)
+            Fail(step, std::to_string(d.differing) + " of " + std::to_string(d.blocks) +
+                           " blocks differ from the headless frame (at " + d.where + ")");
+    }
+
+    void Apply(const e2e::Step& step) {
+        switch (step.kind) {
+        case e2e::Step::kMove:
+            lastX = step.x;
+            lastY = step.y;
+            XTestFakeMotionEvent(display, -1, stageX + step.x, stageY + step.y, 0);
+            break;
+        case e2e::Step::kPress:
+        case e2e::Step::kRelease:
+            XTestFakeButtonEvent(display, step.key == 0x01 ? 1 : 3, step.kind == e2e::Step::kPress, 0);
+            break;
+        case e2e::Step::kKeyDown:
+        case e2e::Step::kKeyUp: {
+            const KeySym sym = SymOf(step.key);
+            if (sym == NoSymbol) {
+                failures.push_back("line " + std::to_string(step.line) + ": no X key for this code");
+                break;
+            }
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), step.kind == e2e::Step::kKeyDown, 0);
+            break;
+        }
+        case e2e::Step::kAnswerBox:
+            boxAnswers.push_back(int(step.value));
+            break;
+        case e2e::Step::kCheck:
+            Check(step);
+            break;
+        default:
+            // The file, colour and folder dialogs and the direct plays are the headless run's alone.
+            std::printf("e2e_desktop_driver: line %d is not played on the desktop\n", step.line);
+            break;
+        }
+        XSync(display, False);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s PROGRAM SESSION HEADLESS_FRAMES OUT_FRAMES\n", argv[0]);
+        return 2;
+    }
+    e2e::Script script;
+    std::string error;
+    if (!e2e::ReadScriptFile(argv[2], &script, &error)) {
+        std::fprintf(stderr, "e2e_desktop_driver: %s\n", error.c_str());
+        return 1;
+    }
+    Driver driver;
+    driver.programFolder = fs::path(argv[1]).parent_path().string() + "/";
+    driver.headlessFolder = argv[3];
+    driver.outFolder = argv[4];
+    fs::create_directories(driver.outFolder);
+    driver.display = XOpenDisplay(nullptr);
+    if (!driver.display) {
+        std::fprintf(stderr, "e2e_desktop_driver: no X display\n");
+        return 1;
+    }
+    driver.root = DefaultRootWindow(driver.display);
+    char* const args[] = {argv[1], nullptr};
+    if (posix_spawn(&driver.child, argv[1], nullptr, nullptr, args, environ) != 0) {
+        std::fprintf(stderr, "e2e_desktop_driver: %s could not be started\n", argv[1]);
+        return 1;
+    }
+    if (!driver.FindStage(20)) {
+        std::fprintf(stderr, "e2e_desktop_driver: the program's window never showed\n");
+        if (!driver.Exited())
+            kill(driver.child, SIGKILL);
+        return 1;
+    }
+    driver.start = Clock::now();
+    for (const e2e::Step& step : script.steps) {
+        driver.WaitUntil(driver.start + std::chrono::milliseconds(step.atMs));
+        if (driver.Exited() && step.kind != e2e::Step::kCheck) {
+            driver.failures.push_back("line " + std::to_string(step.line) +
+                                      ": the title quit before this step");
+            break;
+        }
+        if (std::getenv("E2E_TRACE"))
+            std::fprintf(stderr, "e2e: line %d at %u ms\n", step.line, step.atMs);
+        driver.Apply(step);
+    }
+    if (!driver.Exited()) {
+        // Asked to close as the desktop would; a program stuck in a box is killed after a while.
+        kill(driver.child, SIGTERM);
+        for (int i = 0; i < 50 && !driver.Exited(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!driver.Exited()) {
+            kill(driver.child, SIGKILL);
+            waitpid(driver.child, &driver.status, 0);
+        }
+    }
+    for (const std::string& f : driver.failures)
+        std::fprintf(stderr, "e2e_desktop_driver: %s\n", f.c_str());
+    XCloseDisplay(driver.display);
+    return driver.failures.empty() ? 0 : 1;
+}
