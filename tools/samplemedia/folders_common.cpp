@@ -133,6 +133,12 @@ void MakeCursors(FileSet& set) {
         set.Keyed(std::string(name) + ".plr", RingCursor(d));
 }
 
+// The make-up brushes stamp at every pixel of a stroke and their alphas add up (the kit's brush
+// overlay): a full-strength disc would paint a hard, opaque band at once.
+static double SoftBrushPeak(double diameter) {
+    return std::min(255.0, 400.0 / diameter);
+}
+
 void MakeBrushes(FileSet& set) {
     struct BrushSpec {
         const char* name;
@@ -154,8 +160,9 @@ void MakeBrushes(FileSet& set) {
             for (int32_t x = 0; x < size; ++x) {
                 const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
                 double a = 0;
-                if (b.soft)
-                    a = d < r ? std::pow(std::cos(d / r * M_PI / 2), 2) : 0;
+                if (b.soft) // make-up: a faint dab, so that a stroke builds up softly (about 200 at its
+                            // middle)
+                    a = d < r ? std::pow(std::cos(d / r * M_PI / 2), 2) * SoftBrushPeak(b.diameter) / 255 : 0;
                 else
                     a = std::clamp(r + 0.5 - d, 0.0, 1.0);
                 img.Set(x, y, WithAlpha(0xFFFFFF, uint32_t(std::lround(a * 255))));

@@ -326,11 +326,13 @@ void MakeDefineFace(FileSet& set) {
                   "Paint away everything that is not face: hair, background, shoulders. "
                   "Erase brings the photo back.",
                   "next", 71);
-    // The first face mask: the face oval with the neck below it.
+    // The first face mask: the face oval with a short neck below it. The neck stops 22 pixels under
+    // the chin, above the collar of the framed sample photograph, so that the fashion scenes join
+    // skin to the bodies' own necks instead of a band of collar.
     Image mask(face::kWidth, face::kHeight, 0x00FFFFFF);
     Image shape(face::kWidth, face::kHeight);
     shape.FillShape(Union(Ellipse(face::kCx, face::kCy, face::kRx, face::kRy),
-                          RoundRect(face::kCx - 30, face::kCy + 60, 60, 120, 12)),
+                          RoundRect(face::kCx - 30, face::kCy + 60, 60, face::kRy - 60 + 22, 12)),
                     Rgb(0xFFFFFF));
     for (int32_t y = 0; y < face::kHeight; ++y)
         for (int32_t x = 0; x < face::kWidth; ++x)

@@ -450,6 +450,7 @@ TEST(SampleMediaPictures, FullScreensAreOpaqueAndTranslucentOnesHavePartialAlpha
         EXPECT_TRUE(HasPartialAlpha(MustRead(name))) << name;
 }
 
+// The mask brushes are full discs; the make-up ones (brush_mu*) are faint, for strokes that build up.
 TEST(SampleMediaPictures, BrushesAreWhiteDiscsWithAClearMargin) {
     for (const char* name : {"brush_mus", "brush_mum", "brush_mul", "brushs", "brushm", "brushl",
                              "brushlip_s", "brushlip_m", "brushlip_l"}) {
@@ -463,7 +464,14 @@ TEST(SampleMediaPictures, BrushesAreWhiteDiscsWithAClearMargin) {
                     EXPECT_EQ(v >> 24, 0u) << name << " at " << x << "," << y;
                 }
             }
-        EXPECT_EQ(p.At(p.w / 2, p.h / 2) >> 24, 255u) << name;
+        const uint32_t middle = p.At(p.w / 2, p.h / 2) >> 24;
+        if (std::string(name).rfind("brush_mu", 0) == 0) {
+            EXPECT_GT(middle, 0u) << name;
+            EXPECT_LT(middle, 64u) << name;
+            EXPECT_LT(p.At(p.w / 2 + p.w / 4, p.h / 2) >> 24, middle) << name; // fading to the rim
+        } else {
+            EXPECT_EQ(middle, 255u) << name;
+        }
     }
 }
 
