@@ -5,6 +5,7 @@
 #include "app/extras/preferences.h"
 #include "app/glimora_app.h"
 #include "app/head_menu_helpers.h"
+#include "app/mask_frame.h"
 #include "app/picture_helpers.h"
 #include "app/text_widgets.h"
 #include "app/translucent_picture.h"
@@ -412,19 +413,7 @@ void GMHeadMenu::StopItemViews(TScene* except) {
 // Controls
 
 void GMHeadMenu::BindTool(ToolInterface* tool, long layerId) {
-    controller->SetTool(tool);
-    pictureView->SetToolEventHandler(&facePicture->GetToolEventHandler());
-    if (ToolEventHandlerInterface* handler = facePicture->GetToolEventHandler().GetHandler()) {
-        TRect b;
-        pictureView->GetBounds(b);
-        TPoint origin{b.x, b.y};
-        LocalToGlobal(origin);
-        handler->SetOrigin(origin);
-    }
-    if (auto* layerTool = dynamic_cast<LayerTool*>(tool)) {
-        layerTool->SetLayerId(layerId);
-        layerTool->SetLayerManager(&facePicture->GetLayerManager());
-    }
+    ActivateMaskTool(controller, tool, layerId);
 }
 
 void GMHeadMenu::SelectToolForCategory(long tag) {

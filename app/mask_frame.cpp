@@ -68,7 +68,7 @@ void ActivateMaskTool(GMFacePictureController* controller, ToolInterface* tool, 
     if (!controller)
         return;
     auto* layerTool = dynamic_cast<LayerTool*>(tool);
-    controller->SetTool(layerTool);
+    controller->SetTool(tool);
     GMPicture* picture = controller->GetPicture();
     auto* view = dynamic_cast<GMMutablePicture*>(controller->GetView());
     if (!view || !picture)

@@ -297,6 +297,10 @@ void MakeJewelry(FileSet& set) {
              img.FillShape(Capsule(x, 28, x, 66, 0.8), Shade(c, -0.4));
          })},
         {"Daisy Studs", Rgb(0xFFFFFF), 32, 165, 200, 70, earrings([](Image& img, double x, uint32_t c) {
+             // White petals need a rim to show against skin and the white backdrop.
+             for (int k = 0; k < 6; ++k)
+                 img.FillShape(Circle(x + 6 * std::cos(k * M_PI / 3), 22 + 6 * std::sin(k * M_PI / 3), 5),
+                               Rgb(0xB89098));
              for (int k = 0; k < 6; ++k)
                  img.FillShape(Circle(x + 6 * std::cos(k * M_PI / 3), 22 + 6 * std::sin(k * M_PI / 3), 4), c);
              img.FillShape(Circle(x, 22, 3.5), Rgb(0xF0B020));

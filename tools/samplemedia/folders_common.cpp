@@ -213,9 +213,11 @@ void MakeCredits(FileSet& set) {
         std::snprintf(name, sizeof name, "credits%02zu.plr", i + 1);
         set.Screen(name, img);
     }
-    AddButton(set, "next", 62, 24, "Next", p);
-    AddButton(set, "prev", 62, 24, "Back", p);
-    AddButton(set, "main", 38, 24, "Main", p);
+    // The three share the top row: one size of lettering.
+    const int32_t px = CommonLabelPixels({{"Next", 62, 24}, {"Back", 62, 24}, {"Main", 38, 24}});
+    AddButton(set, "next", 62, 24, "Next", p, false, px);
+    AddButton(set, "prev", 62, 24, "Back", p, false, px);
+    AddButton(set, "main", 38, 24, "Main", p, false, px);
 }
 
 void MakeConfig(FileSet& set) {

@@ -1,5 +1,6 @@
 // The beauty menu and the panels of the mask road.
 #include <cmath>
+#include <map>
 #include <tuple>
 
 #include "tools/samplemedia/folders.h"
@@ -202,8 +203,12 @@ void MakeFaceMenu(FileSet& set) {
         {"viewback", 110, 34, "Back view"},
         {"viewcolor", 110, 34, "Close-up"},
     };
+    // Each row (the command buttons, the category buttons, the view buttons) lettered in one size.
+    std::map<int32_t, std::vector<std::tuple<std::string, int32_t, int32_t>>> rows;
     for (const B& b : buttons)
-        AddButton(set, b.stem, b.w, b.h, b.label, p);
+        rows[b.h].emplace_back(b.label, b.w, b.h);
+    for (const B& b : buttons)
+        AddButton(set, b.stem, b.w, b.h, b.label, p, false, CommonLabelPixels(rows[b.h]));
     // The custom-colour button lies under the swatch: a colour wheel on its face shows around it.
     set.Keyed("custom_btn_up.plr", IconButton(43, 45, p, Look::kUp, [](Image& img, uint32_t) {
                   for (int i = 0; i < 12; ++i)

@@ -1,5 +1,6 @@
 // The main menu, the settings panel, the fashion menu and the scrapbook.
 #include <cmath>
+#include <tuple>
 
 #include "tools/samplemedia/folders.h"
 #include "tools/samplemedia/movies.h"
@@ -110,8 +111,8 @@ void MakeMainMenu(FileSet& set) {
 void MakeSettings(FileSet& set) {
     const Palette& p = palettes::kSettings;
     Image panel = Plate(500, 300, p, 235);
-    panel.DrawText(22, 14, "Settings", Serif(24, true), p.accent);
-    Label(panel, 25, 42, "CD tracks", p, 12);
+    panel.DrawText(22, 8, "Settings", Serif(24, true), p.accent);
+    Label(panel, 25, 44, "CD tracks", p, 12);
     Well(panel, 25, 61, 123, 174, p);
     panel.DrawTextCentred(239, 96, "Music", Sans(12, true), p.accent);
     panel.DrawTextCentred(345, 96, "Sound", Sans(12, true), p.accent);
@@ -138,10 +139,13 @@ void MakeSettings(FileSet& set) {
          IconButton(16, 24, p, Look::kDown, Arrow(-1)));
     pair("scroll_dn", IconButton(16, 22, p, Look::kUp, Arrow(1)),
          IconButton(16, 22, p, Look::kDown, Arrow(1)));
-    pair("stop", Button(54, 28, "Stop", p, Look::kUp), Button(54, 28, "Stop", p, Look::kDown));
-    pair("loop_track", Button(52, 28, "Repeat", p, Look::kUp), Button(52, 28, "Repeat", p, Look::kDown));
-    pair("loop_all", Button(70, 28, "All tracks", p, Look::kUp),
-         Button(70, 28, "All tracks", p, Look::kDown));
+    // The three track buttons sit in one row: one size of lettering.
+    const int32_t px = CommonLabelPixels({{"Stop", 54, 28}, {"Repeat", 52, 28}, {"All tracks", 70, 28}});
+    pair("stop", Button(54, 28, "Stop", p, Look::kUp, px), Button(54, 28, "Stop", p, Look::kDown, px));
+    pair("loop_track", Button(52, 28, "Repeat", p, Look::kUp, px),
+         Button(52, 28, "Repeat", p, Look::kDown, px));
+    pair("loop_all", Button(70, 28, "All tracks", p, Look::kUp, px),
+         Button(70, 28, "All tracks", p, Look::kDown, px));
     pair("main", Button(70, 30, "Done", p, Look::kUp), Button(70, 30, "Done", p, Look::kDown));
 }
 
@@ -151,8 +155,18 @@ void MakeSceneMenu(FileSet& set) {
     Well(bg, 124, 76, 483, 311, p);
     Well(bg, 0, 169, 120, 90, p);
     bg.FillShape(RoundRect(0, 426, 640, 54, 0), WithAlpha(Shade(p.bottom, -0.3), 200)); // the strip
-    Label(bg, 218, 29, "Colour", p, 12);
-    Label(bg, 474, 29, "Light", p, 12);
+    // Each label ends just before its track (colour at 265, light at 495); "Light" has only the gap
+    // after the colour track (which ends at 465), and both take the size that fits it.
+    int32_t px = 12, lightW = 0, colourW = 0, h = 0;
+    for (; px > 9; --px) {
+        MeasureText("Light", Sans(px, true), &lightW, &h);
+        if (lightW <= 28)
+            break;
+    }
+    MeasureText("Light", Sans(px, true), &lightW, &h);
+    MeasureText("Colour", Sans(px, true), &colourW, &h);
+    Label(bg, 262 - colourW, 30, "Colour", p, px);
+    Label(bg, 493 - lightW, 30, "Light", p, px);
     bg.DrawText(10, 280, "Pick a scene", Sans(12, true), p.ink);
     bg.DrawText(10, 296, "from the strip", Sans(12), p.ink);
     set.Screen("scene.plr", bg);
@@ -173,8 +187,12 @@ void MakeSceneMenu(FileSet& set) {
     const B buttons[] = {{"main", 41, "Main"}, {"scrap", 64, "Scrapbook"}, {"open", 60, "Open"},
                          {"save", 34, "Save"}, {"auto", 70, "Auto"},       {"reset", 35, "Reset"},
                          {"undo", 36, "Undo"}, {"redo", 36, "Redo"},       {"quit", 38, "Quit"}};
+    std::vector<std::tuple<std::string, int32_t, int32_t>> row; // the top row, lettered in one size
     for (const B& b : buttons)
-        AddButton(set, b.stem, b.w, 20, b.label, p);
+        row.emplace_back(b.label, b.w, 20);
+    const int32_t rowPx = CommonLabelPixels(row);
+    for (const B& b : buttons)
+        AddButton(set, b.stem, b.w, 20, b.label, p, false, rowPx);
     AddIconButton(set, "scrollup", 30, 25, p, Arrow(-1));
     AddIconButton(set, "scrolldn", 30, 25, p, Arrow(1));
 }
@@ -208,10 +226,15 @@ void MakeScrapScene(FileSet& set) {
         {"scene", 80, 24, "Fashion"},
         {"fs", 80, 24, "Both"},
     };
+    // The command buttons lettered in one size, the three list buttons in another.
+    std::vector<std::tuple<std::string, int32_t, int32_t>> commands, lists;
     for (const B& b : buttons)
-        AddButton(set, b.stem, b.w, b.h, b.label, p);
-    set.Keyed("photo_print_btn_in.plr", Button(96, 20, "Order prints", p, Look::kInactive));
-    set.Keyed("photo_save_btn_in.plr", Button(120, 20, "Save online", p, Look::kInactive));
+        (b.h == 20 ? commands : lists).emplace_back(b.label, b.w, b.h);
+    const int32_t commandPx = CommonLabelPixels(commands), listPx = CommonLabelPixels(lists);
+    for (const B& b : buttons)
+        AddButton(set, b.stem, b.w, b.h, b.label, p, false, b.h == 20 ? commandPx : listPx);
+    set.Keyed("photo_print_btn_in.plr", Button(96, 20, "Order prints", p, Look::kInactive, commandPx));
+    set.Keyed("photo_save_btn_in.plr", Button(120, 20, "Save online", p, Look::kInactive, commandPx));
 
     Image logo(90, 50);
     logo.FillShape(RoundRect(0, 0, 90, 50, 10), Rgb(0x1E3C78));

@@ -206,7 +206,9 @@ Image SliderTrack(int32_t w, int32_t h, const Palette& p) {
 void MakeQuizScene(FileSet& set) {
     const Palette& p = palettes::kQuiz;
     Image bg = Background(640, 480, p, "Quizzes", 81);
-    Well(bg, 266, 42, 322, 386, p);
+    // The list draws its first question at the quiz area's top edge (y 42): the well starts six
+    // pixels higher so that the line does not touch the rim.
+    Well(bg, 266, 36, 322, 392, p);
     bg.DrawText(30, 96, "Pick a quiz:", Sans(14, true), p.accent);
     set.Screen("quiz.plr", bg);
     AddButton(set, "main", 50, 20, "Main", p);
@@ -380,11 +382,11 @@ void MakeTipsScene(FileSet& set) {
     AddMovie(set, "tips.mov", MovieKind::kTips, 120, 90);
     set.Keyed("playmovie.plr", MoviePoster(120, 90, p, "Play movie"));
     set.Alpha("ts_mask.plr", Frame(120, 90, p, 4));
-    Image quorl(125, 34);
-    quorl.VerticalGradient(0, 0, 125, 34, p.top, p.bottom);
+    // Opaque over the background at (121, 356): cut from it so that no box shows around the rings.
+    Image quorl = bg.Crop(121, 356, 125, 34);
     for (int i = 0; i < 5; ++i)
         quorl.FillShape(Ring(14 + i * 24, 17, 9, 3), Hsl(120 + i * 40, 0.5, 0.45));
-    set.Opaque("quorl.plr", quorl);
+    set.Screen("quorl.plr", quorl, 121, 356);
     AddButton(set, "main", 50, 20, "Main", p);
     AddButton(set, "quit", 40, 20, "Quit", p);
     AddButton(set, "back", 36, 30, "Back", p);
@@ -395,7 +397,8 @@ void MakeTipsScene(FileSet& set) {
     for (size_t t = 0; t < topics.size(); ++t) {
         char stem[32];
         std::snprintf(stem, sizeof stem, "topic%02zu", t + 1);
-        AddButton(set, stem, std::min(150, 250 - xs[t]), 16, topics[t].title, p);
+        // 16 high, one under the other: lettered a little above the fitting size's floor.
+        AddButton(set, stem, std::min(150, 250 - xs[t]), 16, topics[t].title, p, false, 11);
         const int pages = int(topics[t].pages.size());
         for (int page = 1; page <= pages; ++page) {
             char name[64];

@@ -106,9 +106,10 @@ uint32_t Hsl(double h, double s, double l) {
 
 namespace {
 
-// The largest of the given sizes at which the label fits the width.
-TextStyle FittingStyle(const std::string& label, int32_t maxWidth, int32_t maxHeight, bool bold) {
-    int32_t pixels = std::min(15, std::max(8, maxHeight - 6));
+// The largest size, from maxPixels (or the one the height allows) down, at which the label fits.
+TextStyle FittingStyle(const std::string& label, int32_t maxWidth, int32_t maxHeight, bool bold,
+                       int32_t maxPixels = 0) {
+    int32_t pixels = maxPixels > 0 ? std::min(15, maxPixels) : std::min(15, std::max(8, maxHeight - 6));
     for (; pixels > 7; --pixels) {
         int32_t w = 0, h = 0;
         MeasureText(label, Sans(pixels, bold), &w, &h);
@@ -146,10 +147,10 @@ void ButtonFace(Image& img, int32_t w, int32_t h, const Palette& p, Look look, b
 
 } // namespace
 
-Image Button(int32_t w, int32_t h, const std::string& label, const Palette& p, Look look) {
+Image Button(int32_t w, int32_t h, const std::string& label, const Palette& p, Look look, int32_t maxPixels) {
     Image img(w, h);
     ButtonFace(img, w, h, p, look, false);
-    const TextStyle style = FittingStyle(label, w - 6, h - 2, true);
+    const TextStyle style = FittingStyle(label, w - 6, h - 2, true, maxPixels);
     const double offset = look == Look::kDown ? 1 : 0;
     uint32_t ink = look == Look::kInactive ? Rgb(0xEEEEEE) : p.buttonInk;
     img.DrawTextCentred(w / 2.0 + offset, h / 2.0 + offset + 1, label, style, 0x60000000);
@@ -158,11 +159,18 @@ Image Button(int32_t w, int32_t h, const std::string& label, const Palette& p, L
 }
 
 void AddButton(FileSet& set, const std::string& stem, int32_t w, int32_t h, const std::string& label,
-               const Palette& p, bool rollover) {
-    set.Keyed(stem + "_btn_up.plr", Button(w, h, label, p, Look::kUp));
-    set.Keyed(stem + "_btn_dn.plr", Button(w, h, label, p, Look::kDown));
+               const Palette& p, bool rollover, int32_t maxPixels) {
+    set.Keyed(stem + "_btn_up.plr", Button(w, h, label, p, Look::kUp, maxPixels));
+    set.Keyed(stem + "_btn_dn.plr", Button(w, h, label, p, Look::kDown, maxPixels));
     if (rollover)
-        set.Keyed(stem + "_btn_rol.plr", Button(w, h, label, p, Look::kLit));
+        set.Keyed(stem + "_btn_rol.plr", Button(w, h, label, p, Look::kLit, maxPixels));
+}
+
+int32_t CommonLabelPixels(const std::vector<std::tuple<std::string, int32_t, int32_t>>& labels) {
+    int32_t pixels = 15;
+    for (const auto& [label, w, h] : labels)
+        pixels = std::min(pixels, FittingStyle(label, w - 6, h - 2, true).pixels);
+    return pixels;
 }
 
 Image IconButton(int32_t w, int32_t h, const Palette& p, Look look, const IconPainter& icon, bool round) {
@@ -218,7 +226,9 @@ Image Plate(int32_t w, int32_t h, const Palette& p, uint32_t alpha) {
 
 Image Frame(int32_t w, int32_t h, const Palette& p, int32_t border) {
     Image img(w, h);
-    const Distance outer = RoundRect(0, 0, w, h, border + 6);
+    // Square outside: it covers the movie's corners, where the movie writer stamps each frame's
+    // number (a 32 x 4 code in the bottom-right corner, hidden under a border of 4 or more).
+    const Distance outer = RoundRect(0, 0, w, h, 0);
     const Distance inner = RoundRect(border, border, w - 2 * border, h - 2 * border, 6);
     img.FillShape(Subtract(outer, inner), p.accent);
     img.FillShape(
@@ -251,7 +261,8 @@ Image Nameplate(const std::string& name, uint32_t colour) {
     img.FillShape(RoundRect(0, 0, w, h, 9), Shade(colour, -0.5));
     img.FillShapeWith(RoundRect(2, 2, w - 4, h - 4, 7),
                       [&](double, double y) { return Mix(Rgb(0xFFFFFF), Shade(colour, 0.75), y / h); });
-    img.FillShape(Circle(13, h / 2.0, 6), colour);
+    img.FillShape(Circle(13, h / 2.0, 6.5), Shade(colour, -0.5)); // a rim: white and pale dots still show
+    img.FillShape(Circle(13, h / 2.0, 5.5), colour);
     TextStyle style = Sans(12, true);
     int32_t tw = 0, th = 0;
     for (int px = 12; px > 8; --px) {
@@ -274,8 +285,14 @@ Image MoviePoster(int32_t w, int32_t h, const Palette& p, const std::string& lab
     img.FillShape(Polygon({w / 2.0 - r * 0.35, h * 0.42 - r * 0.5, w / 2.0 - r * 0.35, h * 0.42 + r * 0.5,
                            w / 2.0 + r * 0.55, h * 0.42}),
                   p.button);
-    img.DrawTextCentred(w / 2.0, h * 0.82, label, Sans(std::max(9, std::min(13, h / 8)), true),
-                        Rgb(0xFFFFFF));
+    // Shrunk until it keeps clear of the frame that lies over the poster's edge.
+    TextStyle style = Sans(std::max(9, std::min(13, h / 8)), true);
+    for (int32_t tw = 0, th = 0; style.pixels > 9; --style.pixels) {
+        MeasureText(label, style, &tw, &th);
+        if (tw <= w - 20)
+            break;
+    }
+    img.DrawTextCentred(w / 2.0, h * 0.82, label, style, Rgb(0xFFFFFF));
     return img;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/samplemedia/formats.h"
@@ -69,11 +70,15 @@ enum class Look { kUp, kDown, kLit, kInactive };
 TextStyle Sans(int32_t pixels, bool bold = false);
 TextStyle Serif(int32_t pixels, bool bold = false);
 
-// A rounded button labelled in a real font, its edge cut hard for the colour key.
-Image Button(int32_t w, int32_t h, const std::string& label, const Palette& p, Look look);
+// A rounded button labelled in a real font, its edge cut hard for the colour key. The label takes
+// the largest size that fits, at most maxPixels when given (a row of buttons lettered alike).
+Image Button(int32_t w, int32_t h, const std::string& label, const Palette& p, Look look,
+             int32_t maxPixels = 0);
 // Up and down pictures (and the roll-over picture when asked) of "stem_btn_up.plr" and so on.
 void AddButton(FileSet& set, const std::string& stem, int32_t w, int32_t h, const std::string& label,
-               const Palette& p, bool rollover = false);
+               const Palette& p, bool rollover = false, int32_t maxPixels = 0);
+// The size at which every label fits its button (w, h each), for a row lettered alike.
+int32_t CommonLabelPixels(const std::vector<std::tuple<std::string, int32_t, int32_t>>& labels);
 // An icon button: the painter draws the icon on the button face.
 using IconPainter = std::function<void(Image& img, uint32_t ink)>;
 Image IconButton(int32_t w, int32_t h, const Palette& p, Look look, const IconPainter& icon,
@@ -87,7 +92,7 @@ Image Background(int32_t w, int32_t h, const Palette& p, const std::string& titl
 void Well(Image& img, int32_t x, int32_t y, int32_t w, int32_t h, const Palette& p);
 // A translucent plate with rounded corners.
 Image Plate(int32_t w, int32_t h, const Palette& p, uint32_t alpha);
-// A frame over a movie or a swatch: opaque rounded border, transparent inside.
+// A frame over a movie or a swatch: opaque square border, transparent rounded inside.
 Image Frame(int32_t w, int32_t h, const Palette& p, int32_t border);
 // A caption: lettering on a rounded ribbon, keyed around it.
 Image Caption(int32_t w, int32_t h, const std::string& text, const Palette& p, int32_t pixels);

@@ -1,7 +1,10 @@
 #include "tools/samplemedia/photo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "host/codecs/jpeg_compress.h"
 
@@ -28,6 +31,51 @@
 
 namespace samplemedia {
 
+namespace {
+
+// The cached photograph is a 512 x 512 portrait whose face is small and high. Imported as it is,
+// the title centres it in the 264 x 314 face view, so the face would sit well above the outline of
+// the positioning panel and the user would start by dragging and scaling it. Framed here (enlarged
+// about the face and cut to 400 x 400), the import puts its eyes and mouth on the outline's marks.
+constexpr int kPortraitSide = 512, kFramedSide = 400;
+// Where the portrait's eyes meet (between the pupils) and how much it is enlarged.
+constexpr double kEyesX = 225.5, kEyesY = 101, kEnlarge = 1.8;
+
+uint32_t Channel(uint32_t word, int shift) {
+    return (word >> shift) & 0xFF;
+}
+
+std::vector<uint32_t> FramePortrait(const std::vector<uint32_t>& source) {
+    // The view centres the picture: its centre lies at the view's (132, 157); the outline's eye
+    // line is at (132, 138), so the eyes go 19 pixels above the framed picture's centre.
+    const double x0 = kEyesX - kFramedSide / 2.0 / kEnlarge;
+    const double y0 = kEyesY - (kFramedSide / 2.0 - 19) / kEnlarge;
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, kPortraitSide - 1);
+        y = std::clamp(y, 0, kPortraitSide - 1);
+        return source[size_t(y) * kPortraitSide + size_t(x)];
+    };
+    std::vector<uint32_t> out(size_t(kFramedSide) * kFramedSide);
+    for (int y = 0; y < kFramedSide; ++y)
+        for (int x = 0; x < kFramedSide; ++x) { // bilinear, sampled at the pixel centres
+            const double sx = x0 + (x + 0.5) / kEnlarge - 0.5, sy = y0 + (y + 0.5) / kEnlarge - 0.5;
+            const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+            const double fx = sx - ix, fy = sy - iy;
+            uint32_t word = 0xFF000000u;
+            for (int shift : {16, 8, 0}) {
+                const double top =
+                    Channel(at(ix, iy), shift) * (1 - fx) + Channel(at(ix + 1, iy), shift) * fx;
+                const double bottom =
+                    Channel(at(ix, iy + 1), shift) * (1 - fx) + Channel(at(ix + 1, iy + 1), shift) * fx;
+                word |= uint32_t(std::lround(top * (1 - fy) + bottom * fy)) << shift;
+            }
+            out[size_t(y) * kFramedSide + size_t(x)] = word;
+        }
+    return out;
+}
+
+} // namespace
+
 std::string DefaultPhotoSource() {
     return SAMPLEMEDIA_PHOTO_CACHE;
 }
@@ -51,6 +99,10 @@ bool PhotoAsJpeg(const std::string& pngPath, Bytes* jpeg, std::string* why) {
         words[i] =
             0xFF000000u | uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
     stbi_image_free(rgba);
+    if (w == kPortraitSide && h == kPortraitSide) {
+        words = FramePortrait(words);
+        w = h = kFramedSide;
+    }
     std::vector<uint8_t> out;
     if (host::CompressJPEG32(reinterpret_cast<const uint8_t*>(words.data()), w, h, w * 4, out) != 0) {
         *why = "cannot compress " + pngPath;

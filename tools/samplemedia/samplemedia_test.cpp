@@ -766,7 +766,7 @@ void Chunk(Bytes& png, const char* type, const Bytes& data) {
     PutBE(png, Crc32(png, start));
 }
 
-// A small RGB PNG whose deflate stream is one stored block.
+// An RGB PNG whose deflate stream is made of stored blocks.
 Bytes TinyPng(int w, int h) {
     Bytes raw;
     for (int y = 0; y < h; ++y) {
@@ -777,14 +777,14 @@ Bytes TinyPng(int w, int h) {
             raw.push_back(200);
         }
     }
-    Bytes z = {0x78,
-               0x01,
-               0x01,
-               uint8_t(raw.size()),
-               uint8_t(raw.size() >> 8),
-               uint8_t(~raw.size()),
-               uint8_t(~raw.size() >> 8)};
-    z.insert(z.end(), raw.begin(), raw.end());
+    Bytes z = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size();) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z.insert(z.end(), {uint8_t(at + n == raw.size() ? 1 : 0), uint8_t(n), uint8_t(n >> 8), uint8_t(~n),
+                           uint8_t(~n >> 8)});
+        z.insert(z.end(), raw.begin() + ptrdiff_t(at), raw.begin() + ptrdiff_t(at + n));
+        at += n;
+    }
     uint32_t a = 1, b = 0;
     for (uint8_t v : raw) {
         a = (a + v) % 65521;
@@ -804,28 +804,35 @@ Bytes TinyPng(int w, int h) {
 
 } // namespace
 
+// Any picture goes through at its size; the cached 512 x 512 portrait is framed about its face.
 TEST(SampleMediaWriting, ThePhotographArrivesInTheInboxAsJpeg) {
-    const std::string root = MakeScratch("samplemedia-photo");
-    const std::string source = root + "/photo.png";
-    const Bytes png = TinyPng(6, 5);
-    std::ofstream(source, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    samplemedia::Options options;
-    options.photoSource = source;
-    int notes = 0;
-    options.note = [&](const std::string&) { ++notes; };
-    std::string error;
-    ASSERT_TRUE(samplemedia::WriteFolder(root, "PhotoService", options, &error)) << error;
-    EXPECT_EQ(notes, 0);
-    const Bytes jpeg = ReadAll(fs::path(root) / "PhotoService/Inbox/astronaut.jpg");
-    ASSERT_GT(jpeg.size(), 4u);
-    EXPECT_EQ(jpeg[0], 0xFF);
-    EXPECT_EQ(jpeg[1], 0xD8);
-    host::DecodedPicture decoded;
-    ASSERT_TRUE(host::ImportPicture(jpeg, "astronaut.jpg", decoded));
-    EXPECT_EQ(decoded.width, 6);
-    EXPECT_EQ(decoded.height, 5);
-    fs::remove_all(root);
+    struct Case {
+        int w, h, outW, outH;
+    };
+    for (const Case c : {Case{6, 5, 6, 5}, Case{512, 512, 400, 400}, Case{512, 400, 512, 400}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const std::string root = MakeScratch("samplemedia-photo");
+        const std::string source = root + "/photo.png";
+        const Bytes png = TinyPng(c.w, c.h);
+        std::ofstream(source, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        samplemedia::Options options;
+        options.photoSource = source;
+        int notes = 0;
+        options.note = [&](const std::string&) { ++notes; };
+        std::string error;
+        ASSERT_TRUE(samplemedia::WriteFolder(root, "PhotoService", options, &error)) << error;
+        EXPECT_EQ(notes, 0);
+        const Bytes jpeg = ReadAll(fs::path(root) / "PhotoService/Inbox/astronaut.jpg");
+        ASSERT_GT(jpeg.size(), 4u);
+        EXPECT_EQ(jpeg[0], 0xFF);
+        EXPECT_EQ(jpeg[1], 0xD8);
+        host::DecodedPicture decoded;
+        ASSERT_TRUE(host::ImportPicture(jpeg, "astronaut.jpg", decoded));
+        EXPECT_EQ(decoded.width, c.outW);
+        EXPECT_EQ(decoded.height, c.outH);
+        fs::remove_all(root);
+    }
 }
 
 TEST(SampleMediaMovies, MoviesHaveTheirSizesLengthsAndStampedFrames) {
