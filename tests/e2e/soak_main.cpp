@@ -16,16 +16,20 @@
 #include "host/headless/headless_screen.h"
 #include "tools/samplemedia/samplemedia.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <execinfo.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -157,6 +161,17 @@ bool WritePhoto(const std::string& path) {
     return bool(out);
 }
 
+// A crash names where it happened before the process ends with the signal.
+void ReportCrash(int signal) {
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    const char text[] = "soak: crashed; the stack:\n";
+    (void)!write(2, text, sizeof text - 1);
+    backtrace_symbols_fd(frames, n, 2);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +179,8 @@ int main(int argc, char** argv) {
     const unsigned seed =
         argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : unsigned(std::time(nullptr));
     std::mt19937 rng(seed);
+    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+        std::signal(s, ReportCrash);
     std::string pattern = (fs::temp_directory_path() / "corvella-soak-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         return 1;
@@ -244,8 +261,10 @@ int main(int argc, char** argv) {
             }
         }
         ++rounds;
-        std::printf("soak: round %ld done, %ld events so far\n", rounds, events);
-        std::fflush(stdout);
+        if (rounds % 50 == 0) {
+            std::printf("soak: %ld rounds, %ld events so far\n", rounds, events);
+            std::fflush(stdout);
+        }
     }
 
     std::printf("soak: seed %u: %ld rounds, %ld events, %ld main-menu passes\n", seed, rounds, events,
@@ -258,9 +277,18 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
-    for (size_t i = 0; i < heapAtRoundStart.size(); ++i)
-        std::printf("  round %zu at the main menu: engine heap %lu bytes, resident %ld kB\n", i + 1,
-                    heapAtRoundStart[i], residentAtRoundStart[i]);
+    // The first and last rounds' samples, and the range over all of them.
+    const size_t samples = heapAtRoundStart.size();
+    for (size_t i = 0; i < samples; ++i)
+        if (i < 3 || i + 3 >= samples)
+            std::printf("  round %zu at the main menu: engine heap %lu bytes, resident %ld kB\n", i + 1,
+                        heapAtRoundStart[i], residentAtRoundStart[i]);
+    if (samples > 0)
+        std::printf("  engine heap over %zu rounds: %lu to %lu bytes; resident %ld to %ld kB\n", samples,
+                    *std::min_element(heapAtRoundStart.begin(), heapAtRoundStart.end()),
+                    *std::max_element(heapAtRoundStart.begin(), heapAtRoundStart.end()),
+                    *std::min_element(residentAtRoundStart.begin(), residentAtRoundStart.end()),
+                    *std::max_element(residentAtRoundStart.begin(), residentAtRoundStart.end()));
     // Growth in every round after the second, and by a tenth overall, is a leak, not noise.
     if (heapAtRoundStart.size() >= 4) {
         bool growing = true;
