@@ -1,5 +1,5 @@
 # The two commands a fresh machine needs: `make run` and `make test`.
-.PHONY: deps run test seeds bench fuzz build-dev build-asan build-tsan clean
+.PHONY: deps run test seeds bench fuzz soak build-dev build-asan build-tsan clean
 
 JOBS ?= $(shell nproc)
 
@@ -41,6 +41,13 @@ bench: deps
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.1 || exit 1; done
 	@if [ -x build/bench/program/corvella ]; then echo "== idle CPU"; sh bench/idle_cpu.sh build/bench/program/corvella; fi
 	@echo "== interrupted saves"; sh tests/e2e/save_trials.sh build/bench/tests/e2e/e2e_save_trial
+
+# Seeded random input over every scene, headless, sanitizer build (SOAK_SECONDS, default an hour;
+# SOAK_SEED to replay a run), then the interrupted-save trials.
+soak: deps build/asan/build.ninja
+	cmake --build --preset asan -j $(JOBS) --target e2e_soak e2e_save_trial
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 build/asan/tests/e2e/e2e_soak $${SOAK_SECONDS:-3600} $(SOAK_SEED)
+	sh tests/e2e/save_trials.sh build/asan/tests/e2e/e2e_save_trial
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

@@ -5,6 +5,7 @@
 #include "host/process.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace host {
 namespace {
@@ -26,7 +27,15 @@ HeadlessAudio& State() {
     return state;
 }
 
+// Every audio call catches the device up first, from whichever thread makes it (the CD stand-in's
+// decode thread among them): the device's record is shared, so it is changed under this lock.
+std::mutex& StateLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 audio::Result Open() {
+    std::lock_guard<std::mutex> hold(StateLock());
     auto& s = State();
     s.lastMs = Milliseconds();
     s.pending = 0;
@@ -38,6 +47,7 @@ audio::Result Open() {
 void Close() {}
 
 void Sync() {
+    std::lock_guard<std::mutex> hold(StateLock());
     auto& s = State();
     // A backend reset stops the component, and the device with it.
     if (!s.clockDriven || !IsComponentStarted(Component::kSound))
@@ -81,12 +91,14 @@ void CloseDevice() {
 namespace headless {
 
 void SetAudioDeviceFormat(uint32_t rate, uint16_t channels) {
+    std::lock_guard<std::mutex> hold(StateLock());
     State().rate = rate;
     State().channels = channels;
 }
 
 void SetAudioClockDriven(bool on) {
     Sync();
+    std::lock_guard<std::mutex> hold(StateLock());
     State().clockDriven = on;
     State().lastMs = Milliseconds();
 }
@@ -98,12 +110,14 @@ const std::vector<int16_t>& AudioOutput() {
 
 void ClearAudioOutput() {
     Sync();
+    std::lock_guard<std::mutex> hold(StateLock());
     State().output.clear();
 }
 
 void ResetAudio() {
     audio::CloseDevice();
     audio::ProcessMixer().Reset();
+    std::lock_guard<std::mutex> hold(StateLock());
     State() = HeadlessAudio{};
 }
 

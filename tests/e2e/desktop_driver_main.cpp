@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 // Blocks outside the movies that may differ: the cursor and a caption's timing.
 constexpr int kAllowedBlocks = 12;
 constexpr int kStageWidth = 640, kStageHeight = 480;
+// A change as small as a ticked box shows in its block.
+constexpr int kAnyChange = 2;
 
 struct Driver {
     Display* display = nullptr;
@@ -146,23 +148,26 @@ struct Driver {
         XSync(display, False);
     }
 
-    // The buttons of a box: runs of another colour than the box's across the row where they sit.
-    std::vector<std::pair<int, int>> Buttons(Window w, int width, int height) {
+    // The buttons of a box: runs of another colour than the box's across the row where they sit,
+    // read from the screen (a box wider than the screen sticks out of it), in box coordinates.
+    std::vector<std::pair<int, int>> Buttons(int boxX, int boxY, int width, int height) {
         std::vector<std::pair<int, int>> out;
-        const int row = height - 26;
-        XImage* image =
-            row > 0 ? XGetImage(display, w, 0, row, unsigned(width), 1, AllPlanes, ZPixmap) : nullptr;
+        const int row = boxY + height - 26;
+        const int left = std::max(0, boxX), right = std::min(DisplayWidth(display, 0), boxX + width);
+        if (row < 0 || right - left < 8)
+            return out;
+        XImage* image = XGetImage(display, root, left, row, unsigned(right - left), 1, AllPlanes, ZPixmap);
         if (!image)
             return out;
         const unsigned long back = XGetPixel(image, 2, 0);
         int startX = -1;
-        for (int x = 0; x <= width; ++x) {
-            const bool inside = x < width && XGetPixel(image, x, 0) != back;
+        for (int x = 0; x <= right - left; ++x) {
+            const bool inside = x < right - left && XGetPixel(image, x, 0) != back;
             if (inside && startX < 0)
                 startX = x;
             if (!inside && startX >= 0) {
                 if (x - startX >= 30)
-                    out.push_back({startX, x});
+                    out.push_back({left - boxX + startX, left - boxX + x});
                 startX = -1;
             }
         }
@@ -183,7 +188,8 @@ struct Driver {
             if (w == stage || std::find(answered.begin(), answered.end(), w) != answered.end())
                 continue;
             XWindowAttributes a;
-            XGetWindowAttributes(display, w, &a);
+            if (!XGetWindowAttributes(display, w, &a) || a.c_class != InputOutput)
+                continue;
             if (a.width >= kStageWidth && a.height >= kStageHeight)
                 continue;
             // The box draws itself after it maps: it is looked at again on the next pass.
@@ -191,7 +197,10 @@ struct Driver {
                 seen.push_back(w);
                 continue;
             }
-            const std::vector<std::pair<int, int>> buttons = Buttons(w, a.width, a.height);
+            int x = 0, y = 0;
+            Window ignored;
+            XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &ignored);
+            const std::vector<std::pair<int, int>> buttons = Buttons(x, y, a.width, a.height);
             if (buttons.empty())
                 continue; // not drawn yet: the next look
             answered.push_back(w);
@@ -206,9 +215,6 @@ struct Driver {
             else if (answer == 5 || answer == 2)
                 index = n - 1;
             index = std::min(index, n - 1);
-            int x = 0, y = 0;
-            Window ignored;
-            XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &ignored);
             Click(x + (buttons[index].first + buttons[index].second) / 2, y + a.height - 26);
             // The pointer goes back where the session left it.
             XTestFakeMotionEvent(display, -1, stageX + lastX, stageY + lastY, 0);
@@ -345,7 +351,7 @@ struct Driver {
             const auto kept = shots.find(e.text);
             if (kept == shots.end())
                 Fail(step, "no checkpoint " + e.text + " before");
-            else if (e2e::CompareFrames(kept->second, shot, e2e::MovieAreas()).differing == 0)
+            else if (e2e::CompareFrames(kept->second, shot, e2e::MovieAreas(), kAnyChange).differing == 0)
                 Fail(step, "the window shows what it showed at " + e.text);
         }
         shots[step.text] = shot;
@@ -397,6 +403,11 @@ struct Driver {
     }
 };
 
+// A window that goes away while it is looked at answers an error: it is skipped, not fatal.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -421,6 +432,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     driver.root = DefaultRootWindow(driver.display);
+    XSetErrorHandler(IgnoreXError);
     char* const args[] = {argv[1], nullptr};
     if (posix_spawn(&driver.child, argv[1], nullptr, nullptr, args, environ) != 0) {
         std::fprintf(stderr, "e2e_desktop_driver: %s could not be started\n", argv[1]);

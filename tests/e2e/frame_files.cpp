@@ -75,10 +75,9 @@ bool WritePNGFile(const RgbFrame& frame, const std::string& path) {
     return bool(file);
 }
 
-FrameDifference CompareFrames(const RgbFrame& a, const RgbFrame& b, const std::vector<FrameRect>& ignored) {
+FrameDifference CompareFrames(const RgbFrame& a, const RgbFrame& b, const std::vector<FrameRect>& ignored,
+                              int tolerance) {
     constexpr int kBlock = 16;
-    // Mean difference per channel a block may have: dithering and a pixel format's rounding.
-    constexpr int kTolerance = 24;
     FrameDifference d;
     const int32_t w = a.width, h = a.height;
     const bool sameSize = a.width == b.width && a.height == b.height;
@@ -100,7 +99,7 @@ FrameDifference CompareFrames(const RgbFrame& a, const RgbFrame& b, const std::v
                             sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
                             ++count;
                         }
-                differs = sum > long(kTolerance) * count;
+                differs = sum > long(tolerance) * count;
             }
             if (differs) {
                 if (d.differing < 8)

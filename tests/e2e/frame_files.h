@@ -28,8 +28,11 @@ struct FrameDifference {
 };
 
 // Compares block by block; blocks that touch one of `ignored` (where movies play) are left out.
-// Sizes that differ make every block differ.
-FrameDifference CompareFrames(const RgbFrame& a, const RgbFrame& b, const std::vector<FrameRect>& ignored);
+// A block differs when its mean difference per channel is beyond tolerance; the default allows for
+// a 16-bit screen's rounding and dithering. Sizes that differ make every block differ.
+constexpr int kFrameTolerance = 24;
+FrameDifference CompareFrames(const RgbFrame& a, const RgbFrame& b, const std::vector<FrameRect>& ignored,
+                              int tolerance = kFrameTolerance);
 
 // Where the title's movies play on the stage: their frames follow the clock, not the session.
 const std::vector<FrameRect>& MovieAreas();
