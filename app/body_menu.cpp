@@ -222,14 +222,7 @@ void GMBodyMenu::OnStart() {
     if (sceneView)
         sceneView->Play();
     UpdateScrollButtons();
-    // Offered on the first visit of a run, and played only when the preferences allow movies.
-    if (!introPlayed) {
-        GlimoraApp* app = GlimoraApp::Current();
-        const bool moviesOn = !app || !app->preferences || app->preferences->moviesOn;
-        if (moviesOn && introMovie)
-            introMovie->Play();
-        introPlayed = true;
-    }
+    OfferMovieOnce(introMovie, introPlayed);
 }
 
 void GMBodyMenu::ClearScene() {

@@ -146,14 +146,7 @@ void GMTipsScene::Uninit() {
 
 void GMTipsScene::OnStart() {
     ShowPage();
-    // Offered once a run, and played only when the preferences allow movies.
-    if (!movieOffered) {
-        GlimoraApp* app = GlimoraApp::Current();
-        const bool moviesOn = !app || !app->preferences || app->preferences->moviesOn;
-        if (moviesOn && movie)
-            movie->Play();
-        movieOffered = true;
-    }
+    OfferMovieOnce(movie, movieOffered);
 }
 
 void GMTipsScene::ShowPage() {
