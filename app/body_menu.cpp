@@ -43,15 +43,6 @@ namespace {
 
 const TAction kSliderAction("slider");
 
-void ShowIf(VLGraphic* g, bool show) {
-    if (!g)
-        return;
-    if (show)
-        g->Show();
-    else
-        g->Hide();
-}
-
 // The texts of the could-not-load questions go here: such failures are silent.
 void IgnoreLoadQuestion(const std::string&) {}
 

@@ -73,7 +73,6 @@ const Category* FindCategory(long tag) {
 
 } // namespace
 
-using headmenu::ShowIf;
 using headmenu::ToolOf;
 
 GMHeadMenu::GMHeadMenu(long flags) : GMScene(flags) {}
