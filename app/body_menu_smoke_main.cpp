@@ -17,6 +17,7 @@
 #include "engine/media/movie.h"
 #include "host/clock.h"
 #include "host/process.h"
+#include "host/scratch_folder_test_support.h"
 #include "host/screen.h"
 #include "host/window.h"
 #include "picturekit/effect_layers.h"
@@ -27,10 +28,8 @@
 #include "tools/samplemedia/samplemedia.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -109,8 +108,8 @@ int main() {
         std::fprintf(stderr, "fashion smoke: %s\n", error.c_str());
         return 1;
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "corvella-fashion-smoke-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
+    std::string folder = host::testing::MakeScratchFolder("corvella-fashion-smoke").string();
+    if (folder.empty()) {
         host::CloseBackend();
         return 1;
     }

@@ -18,6 +18,7 @@
 #include "engine/media/movie.h"
 #include "host/clock.h"
 #include "host/process.h"
+#include "host/scratch_folder_test_support.h"
 #include "host/screen.h"
 #include "host/window.h"
 #include "picturekit/brush_set.h"
@@ -27,11 +28,9 @@
 #include "tools/samplemedia/samplemedia.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -73,8 +72,8 @@ int main() {
         std::fprintf(stderr, "mask road smoke: %s\n", error.c_str());
         return 1;
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "corvella-road-smoke-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
+    std::string folder = host::testing::MakeScratchFolder("corvella-road-smoke").string();
+    if (folder.empty()) {
         host::CloseBackend();
         return 1;
     }

@@ -12,17 +12,16 @@
 #include "engine/media/qt_movie.h"
 #include "host/clock.h"
 #include "host/process.h"
+#include "host/scratch_folder_test_support.h"
 #include "host/screen.h"
 #include "host/window.h"
 #include "tools/moviewriter/movie_writer.h"
 #include "tools/samplemedia/samplemedia.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,8 +45,8 @@ int main() {
         std::fprintf(stderr, "movie smoke: %s\n", error.c_str());
         return 1;
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "corvella-movie-smoke-XXXXXX").string();
-    if (!mkdtemp(folder.data()) || !samplemedia::WriteFolder(folder, "FaceMenu", &error)) {
+    const std::string folder = host::testing::MakeScratchFolder("corvella-movie-smoke").string();
+    if (folder.empty() || !samplemedia::WriteFolder(folder, "FaceMenu", &error)) {
         std::fprintf(stderr, "movie smoke: cannot write the sample movie: %s\n", error.c_str());
         host::CloseBackend();
         return 1;
