@@ -43,15 +43,6 @@ namespace {
 
 const TAction kSliderAction("slider");
 
-void ShowIf(VLGraphic* g, bool show) {
-    if (!g)
-        return;
-    if (show)
-        g->Show();
-    else
-        g->Hide();
-}
-
 // The texts of the could-not-load questions go here: such failures are silent.
 void IgnoreLoadQuestion(const std::string&) {}
 
@@ -222,14 +213,7 @@ void GMBodyMenu::OnStart() {
     if (sceneView)
         sceneView->Play();
     UpdateScrollButtons();
-    // Offered on the first visit of a run, and played only when the preferences allow movies.
-    if (!introPlayed) {
-        GlimoraApp* app = GlimoraApp::Current();
-        const bool moviesOn = !app || !app->preferences || app->preferences->moviesOn;
-        if (moviesOn && introMovie)
-            introMovie->Play();
-        introPlayed = true;
-    }
+    OfferMovieOnce(introMovie, introPlayed);
 }
 
 void GMBodyMenu::ClearScene() {

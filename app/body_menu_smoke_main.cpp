@@ -8,7 +8,7 @@
 #include "engine/core/event.h"
 #include "engine/core/file.h"
 #include "engine/core/media_path.h"
-#include "engine/display/dd_buffer.h"
+#include "engine/display/desktop_smoke_test_support.h"
 #include "engine/display/pixel.h"
 #include "engine/display/stage_window.h"
 #include "engine/display/window.h"
@@ -17,6 +17,7 @@
 #include "engine/media/movie.h"
 #include "host/clock.h"
 #include "host/process.h"
+#include "host/scratch_folder_test_support.h"
 #include "host/screen.h"
 #include "host/window.h"
 #include "picturekit/effect_layers.h"
@@ -27,57 +28,17 @@
 #include "tools/samplemedia/samplemedia.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-int gFailures = 0;
+using smoke::Check;
+using smoke::Near;
+using smoke::Shown;
 
-void Check(bool ok, const char* what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    if (!ok)
-        ++gFailures;
-}
-
-class SmokeApp : public TApplication {
-public:
-    SmokeApp() { fSceneList = new TList<TScene*>; }
-    ~SmokeApp() override { delete fSceneList; }
-    void CreateScenes() override {}
-    long CheckConfig() override { return 1; }
-};
-
-// A few turns of the message pump and the stage, as the main loop runs them.
 void Run(TStage* stage, GMBodyMenu* menu, int turns) {
-    for (int i = 0; i < turns; ++i) {
-        host::Message m;
-        while (host::PeekMessage(m, true))
-            host::DispatchMessage(m);
-        menu->Idle();
-        stage->Refresh();
-        host::Wait(5);
-    }
-}
-
-// The screen's pixel at a point of the stage, as 0xRRGGBB.
-uint32_t Shown(TStage* stage, int32_t x, int32_t y) {
-    host::ClientToScreen(stage->GetWindow()->GetHandle(), x, y);
-    uint8_t bgr[3];
-    Unpack16(uint16_t(host::ScreenPixel(x, y)), gScreen565, bgr);
-    return uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
-}
-
-// Within the rounding of the 16-bit screen.
-bool Near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16}) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > 12 || d < -12)
-            return false;
-    }
-    return true;
+    smoke::Run(stage, turns, [menu] { menu->Idle(); });
 }
 
 void Mouse(GMBodyMenu* menu, long type, long x, long y) {
@@ -147,8 +108,8 @@ int main() {
         std::fprintf(stderr, "fashion smoke: %s\n", error.c_str());
         return 1;
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "corvella-fashion-smoke-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
+    std::string folder = host::testing::MakeScratchFolder("corvella-fashion-smoke").string();
+    if (folder.empty()) {
         host::CloseBackend();
         return 1;
     }
@@ -161,17 +122,8 @@ int main() {
         }
     SetMediaPath((folder + "Media\\").c_str());
 
-    SetScreenDepth(2);
-    gScreen565 = true;
-    gUseDirectDraw = true;
-    gFullScreen = true; // the 640x480 16-bit screen, as the title runs
-    auto* app = new SmokeApp;
-    gApplication = app;
-    auto* stage = new TWinStage("Stage", 0);
-    gStage = stage;
-    stage->CreateDirectDraw(stage->GetWindow());
-    stage->SetBackgroundPixel(TPixel(0, 255, 0));
-    stage->ShowWindow();
+    auto* app = new smoke::SmokeApp;
+    auto* stage = smoke::OpenStage(app);
     stage->SetCursorLevel(1);
     {
         GMSourceSet sources;
@@ -219,14 +171,9 @@ int main() {
         menu->Kill();
         delete menu;
     }
-    delete stage;
-    gStage = nullptr;
-    TDDBuffer display;
-    display.ReleaseDirectDraw();
-    gApplication = nullptr;
-    delete app;
+    smoke::CloseStage(stage, app);
     host::CloseBackend();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return gFailures == 0 ? 0 : 1;
+    return smoke::Failures() == 0 ? 0 : 1;
 }

@@ -28,15 +28,8 @@ const GMMaskPanelSettings kDefineFace = {
 GMDefineFaceScene::GMDefineFaceScene(long flags) : GMMaskFrame(flags, kDefineFace) {}
 
 void GMDefineFaceScene::ConnectActions() {
-    ConnectFrame();
-    if (forwardButton)
-        forwardButton->AddCallback(kUserAction, this, &GMDefineFaceScene::OnNext);
-    if (backButton)
-        backButton->AddCallback(kUserAction, this, &GMDefineFaceScene::OnPrev);
-    if (cancelButton)
-        cancelButton->AddCallback(kUserAction, this, &GMDefineFaceScene::OnCancel);
-    if (clearButton)
-        clearButton->AddCallback(kUserAction, this, &GMDefineFaceScene::OnClear);
+    ConnectFrame(this, &GMDefineFaceScene::OnNext, &GMDefineFaceScene::OnPrev, &GMDefineFaceScene::OnCancel,
+                 &GMDefineFaceScene::OnClear);
 }
 
 void GMDefineFaceScene::EnterWithFace(GMPicture* picture, bool isNewFace, bool isMaskNew) {

@@ -31,15 +31,8 @@ constexpr double kLipZoom = 4.0;
 GMDefineLipsScene::GMDefineLipsScene(long flags) : GMMaskFrame(flags, kDefineLips) {}
 
 void GMDefineLipsScene::ConnectActions() {
-    ConnectFrame();
-    if (forwardButton)
-        forwardButton->AddCallback(kUserAction, this, &GMDefineLipsScene::OnDone);
-    if (backButton)
-        backButton->AddCallback(kUserAction, this, &GMDefineLipsScene::OnPrev);
-    if (cancelButton)
-        cancelButton->AddCallback(kUserAction, this, &GMDefineLipsScene::OnCancel);
-    if (clearButton)
-        clearButton->AddCallback(kUserAction, this, &GMDefineLipsScene::OnClear);
+    ConnectFrame(this, &GMDefineLipsScene::OnDone, &GMDefineLipsScene::OnPrev, &GMDefineLipsScene::OnCancel,
+                 &GMDefineLipsScene::OnClear);
 }
 
 void GMDefineLipsScene::EnterWithFace(GMPicture* picture, bool isNewFace) {

@@ -27,8 +27,6 @@
 #include "picturekit/layer.h"
 #include "picturekit/mutable_picture.h"
 
-using headmenu::ShowIf;
-
 namespace {
 
 constexpr double kSmallestScale = 0.05;

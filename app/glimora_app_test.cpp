@@ -9,6 +9,7 @@
 #include "app/extras/preferences.h"
 #include "app/preload_scene.h"
 #include "app/standin_scene.h"
+#include "app/title_test_support.h"
 #include "engine/core/debug.h"
 #include "engine/core/event.h"
 #include "engine/core/exceptions.h"
@@ -44,27 +45,14 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::DiagnosticLines;
 
-// The title's application object with the engine's start-up at hand.
-class StartableApp : public GlimoraApp {
-public:
-    bool StartEngine() { return InitEngine(); }
-    // The user's data (the preferences file among them) go to the test's scratch folder.
-    void UseProgramFolder(const std::string& folder) { fProgramFolder = folder; }
-};
+using titletest::StartableApp;
 
 // A scratch program folder for the configuration; the display settings are put back afterwards.
-class GlimoraAppTest : public testsupport::EngineTest {
+class GlimoraAppTest : public titletest::TitleFixture {
 protected:
+    GlimoraAppTest() : TitleFixture("corvella-app") {}
     void SetUp() override {
-        EngineTest::SetUp();
-        fDepth = gScreenDepth;
-        f565 = gScreen565;
-        fFull = gFullScreen;
-        fUseDD = gUseDirectDraw;
-        GetMemoryLimits(fSoft, fHard);
-        std::string pattern = (fs::temp_directory_path() / "corvella-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern + "/";
+        ASSERT_NO_FATAL_FAILURE(TitleFixture::SetUp());
         CDResetModule();
         host::SetCDDrive(&fDrive);
         fApp = new StartableApp;
@@ -75,25 +63,9 @@ protected:
         SetMediaPath(".\\Media\\");
         fDefaultMedia = GetMediaPath();
     }
-    void TearDown() override {
-        fApp->Shutdown();
-        delete fApp;
-        gApplication = nullptr;
+    void AfterShutdown() override {
         CDResetModule();
         host::SetCDDrive(nullptr);
-        SetPurgeHandler(nullptr);
-        SetMemoryLimits(fSoft, fHard);
-        SetBasePath(nullptr);
-        SetMediaPath(nullptr);
-        SetFastPath(nullptr);
-        host::SetPhotoServiceFolder("");
-        gScreenDepth = fDepth;
-        gScreen565 = f565;
-        gFullScreen = fFull;
-        gUseDirectDraw = fUseDD;
-        std::error_code ec;
-        fs::remove_all(fRoot, ec);
-        EngineTest::TearDown();
     }
     void WriteConfig(const std::string& text) {
         std::ofstream(fRoot + "config.ini", std::ios::binary) << text;
@@ -148,13 +120,7 @@ protected:
     }
 
     host::headless::ScriptedCDDrive fDrive;
-    StartableApp* fApp = nullptr;
-    std::string fRoot, fDefaultMedia;
-
-private:
-    int32_t fDepth = 2;
-    bool f565 = true, fFull = false, fUseDD = false;
-    unsigned long fSoft = 0, fHard = 0;
+    std::string fDefaultMedia;
 };
 
 struct ConfigCase {

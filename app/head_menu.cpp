@@ -73,7 +73,6 @@ const Category* FindCategory(long tag) {
 
 } // namespace
 
-using headmenu::ShowIf;
 using headmenu::ToolOf;
 
 GMHeadMenu::GMHeadMenu(long flags) : GMScene(flags) {}
@@ -311,14 +310,7 @@ void GMHeadMenu::OnStart() {
     OnCategoryChanged(1);
     if (controller)
         controller->SetLipstickIntensity(0.5);
-    // Offered once a run, and played only when the preferences allow movies.
-    if (!introOffered) {
-        GlimoraApp* app = GlimoraApp::Current();
-        const bool moviesOn = !app || !app->preferences || app->preferences->moviesOn;
-        if (moviesOn && introMovie)
-            introMovie->Play();
-        introOffered = true;
-    }
+    OfferMovieOnce(introMovie, introOffered);
 }
 
 void GMHeadMenu::Idle() {

@@ -10,6 +10,7 @@
 #include "app/feature_scene.h"
 #include "app/glimora_app.h"
 #include "app/head_menu_helpers.h"
+#include "app/picture_helpers.h"
 #include "app/preload_scene.h"
 #include "engine/core/application.h"
 #include "engine/core/event.h"
@@ -26,7 +27,6 @@
 #include "picturekit/mutable_picture.h"
 
 using headmenu::ColourOf;
-using headmenu::ShowIf;
 using headmenu::ToolOf;
 
 namespace {

@@ -1,10 +1,9 @@
-// Small pieces the beauty menu's files share: colours of catalog records, showing a control that
-// may be missing, and the tools the kit keeps by class type.
+// Small pieces the beauty menu's files share: colours of catalog records and the tools the kit
+// keeps by class type.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/elements/graphic.h"
 #include "picturekit/tool_interface.h"
 #include "picturekit/type_manager.h"
 
@@ -13,16 +12,6 @@ namespace headmenu {
 // 0x00RRGGBB of a record's three bytes.
 inline unsigned long ColourOf(uint8_t r, uint8_t g, uint8_t b) {
     return (unsigned long)r << 16 | (unsigned long)g << 8 | b;
-}
-
-// A missing control is skipped.
-inline void ShowIf(VLGraphic* g, bool show) {
-    if (!g)
-        return;
-    if (show)
-        g->Show();
-    else
-        g->Hide();
 }
 
 template <class T> T* ToolOf(long type) {

@@ -12,6 +12,7 @@
 #include "app/face_picture.h"
 #include "app/glimora_app.h"
 #include "app/head_menu.h"
+#include "app/title_test_support.h"
 #include "engine/core/event.h"
 #include "engine/core/file.h"
 #include "engine/core/media_path.h"
@@ -35,11 +36,6 @@ namespace roadtest {
 
 namespace fs = std::filesystem;
 
-class StartedApp : public GlimoraApp {
-public:
-    bool Start() { return InitEngine(); }
-};
-
 inline bool SamePixels(GBuffer* a, GBuffer* b) {
     if (!a || !b || !a->HasStorage() || !b->HasStorage())
         return a == b;
@@ -54,29 +50,22 @@ inline bool SamePixels(GBuffer* a, GBuffer* b) {
     return true;
 }
 
-class BeautyRoadTest : public testsupport::EngineTest {
+class BeautyRoadTest : public titletest::TitleFixture {
 protected:
+    BeautyRoadTest() : TitleFixture("corvella-road") {}
     void SetUp() override {
-        EngineTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(TitleFixture::SetUp());
         host::headless::ResetFileDialogs();
-        fDepth = gScreenDepth;
-        f565 = gScreen565;
-        fFull = gFullScreen;
-        fUseDD = gUseDirectDraw;
-        GetMemoryLimits(fSoft, fHard);
-        std::string pattern = (fs::temp_directory_path() / "corvella-road-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern + "/";
         std::string error;
         for (const char* folder : {"FaceMenu", "Hats", "Hairstyles", "Glasses", "Jewelry", "EyeShadow",
                                    "Blush", "Lipstick", "Feature", "Sounds", "Fonts", "PositionFace",
                                    "DefineFace", "MaskNeck", "DefineLips", "Cursors"})
             ASSERT_TRUE(samplemedia::WriteFolder(fRoot, folder, &error)) << error;
-        fApp = new StartedApp;
+        fApp = new titletest::StartableApp;
         gApplication = fApp;
         SetBasePath(fRoot.c_str());
         fApp->PreInit();
-        ASSERT_TRUE(fApp->Start());
+        ASSERT_TRUE(fApp->StartEngine());
         fApp->PostInit();
         fApp->GetStage()->ShowWindow();
         fMenu = static_cast<GMHeadMenu*>(fApp->headMenu);
@@ -84,27 +73,7 @@ protected:
         Idle();
         host::headless::ResetMessageBoxes();
     }
-    void TearDown() override {
-        if (fApp) {
-            fApp->Shutdown();
-            delete fApp;
-        }
-        gApplication = nullptr;
-        SetPurgeHandler(nullptr);
-        SetMemoryLimits(fSoft, fHard);
-        SetBasePath(nullptr);
-        SetMediaPath(nullptr);
-        SetFastPath(nullptr);
-        host::SetPhotoServiceFolder("");
-        gScreenDepth = fDepth;
-        gScreen565 = f565;
-        gFullScreen = fFull;
-        gUseDirectDraw = fUseDD;
-        host::headless::ResetFileDialogs();
-        std::error_code ec;
-        fs::remove_all(fRoot, ec);
-        EngineTest::TearDown();
-    }
+    void AfterShutdown() override { host::headless::ResetFileDialogs(); }
 
     // The application's idle pass, as the main loop gives it.
     void Idle() { fApp->Idle(); }
@@ -167,14 +136,7 @@ protected:
     static void ScriptOpen(const std::string& path) { ScriptSave(path); }
     static void ScriptCancel() { host::headless::ScriptFileDialog(host::headless::FileDialogScript()); }
 
-    StartedApp* fApp = nullptr;
     GMHeadMenu* fMenu = nullptr;
-    std::string fRoot;
-
-private:
-    int32_t fDepth = 2;
-    bool f565 = true, fFull = false, fUseDD = false;
-    unsigned long fSoft = 0, fHard = 0;
 };
 
 } // namespace roadtest

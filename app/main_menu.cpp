@@ -142,14 +142,7 @@ void GMMainMenu::ConnectActions() {
 void GMMainMenu::OnStart() {
     if (idleMovie)
         idleMovie->Play();
-    if (introOffered)
-        return;
-    GlimoraApp* app = GlimoraApp::Current();
-    // Without a preferences record the defaults hold: movies on.
-    const bool moviesOn = !app || !app->preferences || app->preferences->moviesOn;
-    if (moviesOn && introMovie)
-        introMovie->Play();
-    introOffered = true;
+    OfferMovieOnce(introMovie, introOffered);
 }
 
 void GMMainMenu::Idle() {

@@ -15,6 +15,7 @@
 #include "app/extras/cd_audio.h"
 #include "app/glimora_app.h"
 #include "app/scene_base.h"
+#include "app/title_test_support.h"
 #include "engine/core/event.h"
 #include "engine/core/media_path.h"
 #include "engine/core/memory.h"
@@ -55,27 +56,14 @@ private:
     std::string fName;
 };
 
-class TitleApp : public GlimoraApp {
-public:
-    bool StartEngine() { return InitEngine(); }
-    void UseProgramFolder(const std::string& folder) { fProgramFolder = folder; }
-};
-
 // The title started up to its main loop (which the tests run by hand) on the media folders named.
-class TitleTest : public testsupport::EngineTest {
+class TitleTest : public titletest::TitleFixture {
 protected:
-    explicit TitleTest(std::vector<std::string> folders) : fFolders(std::move(folders)) {}
+    explicit TitleTest(std::vector<std::string> folders)
+        : TitleFixture("corvella-menus"), fFolders(std::move(folders)) {}
     void SetUp() override {
-        EngineTest::SetUp();
-        fDepth = gScreenDepth;
-        f565 = gScreen565;
-        fFull = gFullScreen;
-        fUseDD = gUseDirectDraw;
-        GetMemoryLimits(fSoft, fHard);
+        ASSERT_NO_FATAL_FAILURE(TitleFixture::SetUp());
         fProgress = GMScene::progressEnabled;
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvella-menus-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern + "/";
         std::string error;
         for (const std::string& folder : fFolders)
             ASSERT_TRUE(samplemedia::WriteFolder(fRoot, folder, &error)) << error;
@@ -86,7 +74,7 @@ protected:
     }
     // Separate from SetUp so a test can change the media or the preferences first.
     void Start() {
-        fApp = new TitleApp;
+        fApp = new titletest::StartableApp;
         fApp->UseProgramFolder(fRoot);
         gApplication = fApp;
         fApp->PreInit();
@@ -99,28 +87,10 @@ protected:
         SetDiagnosticsSwitch(true);
         fApp->GetStage()->ShowWindow();
     }
-    void TearDown() override {
-        if (fApp) {
-            fApp->Shutdown();
-            delete fApp;
-        }
-        gApplication = nullptr;
+    void AfterShutdown() override {
         CDResetModule();
         host::SetCDDrive(nullptr);
-        SetPurgeHandler(nullptr);
-        SetMemoryLimits(fSoft, fHard);
-        SetBasePath(nullptr);
-        SetMediaPath(nullptr);
-        SetFastPath(nullptr);
-        host::SetPhotoServiceFolder("");
-        gScreenDepth = fDepth;
-        gScreen565 = f565;
-        gFullScreen = fFull;
-        gUseDirectDraw = fUseDD;
         GMScene::progressEnabled = fProgress;
-        std::error_code ec;
-        std::filesystem::remove_all(fRoot, ec);
-        EngineTest::TearDown();
     }
     // A scene that records its switches, in the field given.
     template <class Field> ProbeScene* Probe(Field*& field, const char* name) {
@@ -156,14 +126,10 @@ protected:
     static bool Playing(TScene* scene) { return scene && (scene->GetState() & kScenePlaying); }
 
     host::headless::ScriptedCDDrive fDrive;
-    TitleApp* fApp = nullptr;
-    std::string fRoot;
 
 private:
     std::vector<std::string> fFolders;
-    int32_t fDepth = 2;
-    bool f565 = true, fFull = false, fUseDD = false, fProgress = false;
-    unsigned long fSoft = 0, fHard = 0;
+    bool fProgress = false;
 };
 
 } // namespace menustest

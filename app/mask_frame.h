@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "app/scene_base.h"
+#include "engine/elements/button.h"
 
 class GMFacePictureController;
 class GMHeadMenu;
@@ -15,7 +17,6 @@ class GMPicture;
 class GMTranslucentPicture;
 class LayerImp;
 class ToolInterface;
-class VLButton;
 class VLPicture;
 class VLRadioButton;
 class VLRadioButtonGroup;
@@ -97,6 +98,17 @@ protected:
     bool EnterFrame(GMPicture* picture, bool newFace, bool maskIsNew);
     // The group bindings; each panel binds its own buttons.
     void ConnectFrame();
+    // The group bindings, then the panel's forward, back, cancel and clear buttons to its handlers.
+    template <class Panel>
+    void ConnectFrame(Panel* panel, long (Panel::*forward)(uintptr_t), long (Panel::*back)(uintptr_t),
+                      long (Panel::*cancel)(uintptr_t), long (Panel::*clear)(uintptr_t)) {
+        ConnectFrame();
+        const std::pair<VLButton*, long (Panel::*)(uintptr_t)> bindings[] = {
+            {forwardButton, forward}, {backButton, back}, {cancelButton, cancel}, {clearButton, clear}};
+        for (const auto& [button, handler] : bindings)
+            if (button)
+                button->AddCallback(kUserAction, panel, handler);
+    }
     void ShowView();
     // The layer of the picture by id, or null.
     LayerImp* Layer(long id) const;

@@ -33,15 +33,8 @@ const GMMaskPanelSettings kMaskNeck = {
 GMMaskNeckScene::GMMaskNeckScene(long flags) : GMMaskFrame(flags, kMaskNeck) {}
 
 void GMMaskNeckScene::ConnectActions() {
-    ConnectFrame();
-    if (forwardButton)
-        forwardButton->AddCallback(kUserAction, this, &GMMaskNeckScene::OnNext);
-    if (backButton)
-        backButton->AddCallback(kUserAction, this, &GMMaskNeckScene::OnPrev);
-    if (cancelButton)
-        cancelButton->AddCallback(kUserAction, this, &GMMaskNeckScene::OnCancel);
-    if (clearButton)
-        clearButton->AddCallback(kUserAction, this, &GMMaskNeckScene::OnClear);
+    ConnectFrame(this, &GMMaskNeckScene::OnNext, &GMMaskNeckScene::OnPrev, &GMMaskNeckScene::OnCancel,
+                 &GMMaskNeckScene::OnClear);
 }
 
 void GMMaskNeckScene::EnterWithFace(GMPicture* picture, bool isNewFace, bool isMaskNew) {

@@ -10,7 +10,7 @@
 #include "app/mask_neck_scene.h"
 #include "app/position_face_scene.h"
 #include "engine/core/media_path.h"
-#include "engine/display/dd_buffer.h"
+#include "engine/display/desktop_smoke_test_support.h"
 #include "engine/display/pixel.h"
 #include "engine/display/stage_window.h"
 #include "engine/display/window.h"
@@ -18,6 +18,7 @@
 #include "engine/media/movie.h"
 #include "host/clock.h"
 #include "host/process.h"
+#include "host/scratch_folder_test_support.h"
 #include "host/screen.h"
 #include "host/window.h"
 #include "picturekit/brush_set.h"
@@ -27,21 +28,15 @@
 #include "tools/samplemedia/samplemedia.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-int gFailures = 0;
-
-void Check(bool ok, const char* what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    if (!ok)
-        ++gFailures;
-}
+using smoke::Check;
+using smoke::Near;
+using smoke::Shown;
 
 class SmokeApp : public GlimoraApp {
 public:
@@ -50,38 +45,14 @@ public:
     void CreateScenes() override {}
 };
 
-// A few turns of the message pump and the stage, as the main loop runs them.
 void Run(TStage* stage, SmokeApp* app, int turns) {
-    for (int i = 0; i < turns; ++i) {
-        host::Message m;
-        while (host::PeekMessage(m, true))
-            host::DispatchMessage(m);
+    smoke::Run(stage, turns, [app] {
         for (TScene* s :
              {static_cast<TScene*>(app->headMenu), static_cast<TScene*>(app->positionFaceScene),
               static_cast<TScene*>(app->defineFaceScene), static_cast<TScene*>(app->maskNeckScene),
               static_cast<TScene*>(app->defineLipsScene)})
             s->Idle();
-        stage->Refresh();
-        host::Wait(5);
-    }
-}
-
-// The screen's pixel at a point of the stage, as 0xRRGGBB.
-uint32_t Shown(TStage* stage, int32_t x, int32_t y) {
-    host::ClientToScreen(stage->GetWindow()->GetHandle(), x, y);
-    uint8_t bgr[3];
-    Unpack16(uint16_t(host::ScreenPixel(x, y)), gScreen565, bgr);
-    return uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
-}
-
-// Within the rounding of the 16-bit screen.
-bool Near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16}) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > 12 || d < -12)
-            return false;
-    }
-    return true;
+    });
 }
 
 // The screen's pixel at a point of a panel's picture view.
@@ -101,8 +72,8 @@ int main() {
         std::fprintf(stderr, "mask road smoke: %s\n", error.c_str());
         return 1;
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "corvella-road-smoke-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
+    std::string folder = host::testing::MakeScratchFolder("corvella-road-smoke").string();
+    if (folder.empty()) {
         host::CloseBackend();
         return 1;
     }
@@ -114,17 +85,8 @@ int main() {
     }
     SetMediaPath((folder + "Media\\").c_str());
 
-    SetScreenDepth(2);
-    gScreen565 = true;
-    gUseDirectDraw = true;
-    gFullScreen = true; // the 640x480 16-bit screen, as the title runs
     auto* app = new SmokeApp;
-    gApplication = app;
-    auto* stage = new TWinStage("Stage", 0);
-    gStage = stage;
-    stage->CreateDirectDraw(stage->GetWindow());
-    stage->SetBackgroundPixel(TPixel(0, 255, 0));
-    stage->ShowWindow();
+    auto* stage = smoke::OpenStage(app);
     stage->SetCursorLevel(1);
     {
         app->brushSet = new GMBrushSet;
@@ -201,14 +163,9 @@ int main() {
         menu->Kill();
         delete menu;
     }
-    delete stage;
-    gStage = nullptr;
-    TDDBuffer display;
-    display.ReleaseDirectDraw();
-    gApplication = nullptr;
-    delete app;
+    smoke::CloseStage(stage, app);
     host::CloseBackend();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return gFailures == 0 ? 0 : 1;
+    return smoke::Failures() == 0 ? 0 : 1;
 }

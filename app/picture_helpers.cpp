@@ -73,6 +73,15 @@ bool CopyAlpha(GBuffer* alphaSource, GBuffer* target, long sx, long sy, long dx,
     return true;
 }
 
+void ShowIf(VLGraphic* graphic, bool show) {
+    if (!graphic)
+        return;
+    if (show)
+        graphic->Show();
+    else
+        graphic->Hide();
+}
+
 void CentreOnStage(TScene* scene, VLGraphic* graphic) {
     if (!scene || !gStage)
         return;

@@ -23,6 +23,8 @@ bool CopyAlpha(GBuffer* alphaSource, GBuffer* target, long sx, long sy, long dx,
 // Moves the scene so that the graphic (or, without one, all its graphics together) stands in the
 // middle of the stage; the media keep their places inside the scene.
 void CentreOnStage(TScene* scene, VLGraphic* graphic);
+// Shows or hides the graphic; a missing one is skipped.
+void ShowIf(VLGraphic* graphic, bool show);
 // The part of the layer that a view showing the picture from its origin covers, in the layer's
 // own coordinates; {0, 0, 0, 0} when something is missing.
 void ClippedLayerRect(GMPicture* picture, VLGraphic* view, GMPictureController* controller, long layerId,

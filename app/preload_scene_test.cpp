@@ -1,6 +1,7 @@
 #include "app/preload_scene.h"
 
 #include "app/glimora_app.h"
+#include "app/title_test_support.h"
 #include "app/translucent_picture.h"
 #include "engine/core/file.h"
 #include "engine/core/media_path.h"
@@ -24,25 +25,15 @@ namespace {
 namespace fs = std::filesystem;
 namespace headless = host::headless;
 
-class StartableApp : public GlimoraApp {
-public:
-    bool StartEngine() { return InitEngine(); }
-};
+using titletest::StartableApp;
 
 // The title started on the headless backend over a scratch program folder whose media hold the
 // overlay's plate: 280 x 110, clear where the bar shows through.
-class PreloadTest : public testsupport::EngineTest {
+class PreloadTest : public titletest::TitleFixture {
 protected:
+    PreloadTest() : TitleFixture("corvella-preload") {}
     void SetUp() override {
-        EngineTest::SetUp();
-        fDepth = gScreenDepth;
-        f565 = gScreen565;
-        fFull = gFullScreen;
-        fUseDD = gUseDirectDraw;
-        GetMemoryLimits(fSoft, fHard);
-        std::string pattern = (fs::temp_directory_path() / "corvella-preload-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern + "/";
+        ASSERT_NO_FATAL_FAILURE(TitleFixture::SetUp());
         fs::create_directories(fRoot + "Media/Progress");
         fApp = new StartableApp;
         gApplication = fApp;
@@ -66,23 +57,6 @@ protected:
         ASSERT_NE(fOverlay, nullptr);
         fStage = fApp->GetStage();
         fStage->SetCursorLevel(1);
-    }
-    void TearDown() override {
-        fApp->Shutdown();
-        delete fApp;
-        gApplication = nullptr;
-        SetPurgeHandler(nullptr);
-        SetMemoryLimits(fSoft, fHard);
-        SetBasePath(nullptr);
-        SetMediaPath(nullptr);
-        SetFastPath(nullptr);
-        gScreenDepth = fDepth;
-        gScreen565 = f565;
-        gFullScreen = fFull;
-        gUseDirectDraw = fUseDD;
-        std::error_code ec;
-        fs::remove_all(fRoot, ec);
-        EngineTest::TearDown();
     }
     bool Shown() const { return (fOverlay->GetState() & kScenePlaying) != 0; }
     TScene* LastScene() const {
@@ -108,15 +82,8 @@ protected:
         return shownAt;
     }
 
-    StartableApp* fApp = nullptr;
     GMPreloadScene* fOverlay = nullptr;
     TStage* fStage = nullptr;
-    std::string fRoot;
-
-private:
-    int32_t fDepth = 2;
-    bool f565 = true, fFull = false, fUseDD = false;
-    unsigned long fSoft = 0, fHard = 0;
 };
 
 TEST_F(PreloadTest, AQuickLoadNeverShowsTheOverlayAndPutsTheCursorBack) {

@@ -1,15 +1,27 @@
 #include "app/scene_base.h"
 
+#include "app/extras/preferences.h"
 #include "app/glimora_app.h"
 #include "app/preload_scene.h"
 #include "engine/core/flags.h"
 #include "engine/core/medium.h"
+#include "engine/media/movie.h"
 
 #include <vector>
 
 bool GMScene::progressEnabled = false;
 
 GMScene::GMScene(long flags) : TScene(flags) {}
+
+void GMScene::OfferMovieOnce(VLMovie* movie, bool& offered) {
+    if (offered)
+        return;
+    GlimoraApp* app = GlimoraApp::Current();
+    const bool moviesOn = !app || !app->preferences || app->preferences->moviesOn;
+    if (moviesOn && movie)
+        movie->Play();
+    offered = true;
+}
 
 void GMScene::Play() {
     TScene::Play();

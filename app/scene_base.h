@@ -5,6 +5,8 @@
 
 #include "engine/core/scene.h"
 
+class VLMovie;
+
 class GMScene : public TScene {
 public:
     // No name: the scene covers the whole stage. No media are made here.
@@ -35,5 +37,9 @@ public:
     static bool progressEnabled;
 
 protected:
+    // Plays movie when offered is still false and the preferences allow movies (without a
+    // preferences record the default holds: movies on), then sets offered: once a run.
+    static void OfferMovieOnce(VLMovie* movie, bool& offered);
+
     TScene* returnScene = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/face_picture.h"
+#include "bench/bench_support.h"
 #include "engine/core/debug.h"
 #include "engine/core/file.h"
 #include "engine/core/media_path.h"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using benchsupport::Row;
+
 struct NullView : GMPictureView {
     void SetBuffer(GBuffer*) override {}
     void SetController(GMPictureController*) override {}
@@ -24,10 +27,6 @@ struct NullView : GMPictureView {
     void Invalidate(const TRect&) override {}
     void SetToolEventHandler(ToolEventHandler*) override {}
 };
-
-uint32_t* Row(GBuffer& b, int32_t y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b.GetBits()) + int64_t(y) * b.GetRowBytes());
-}
 
 // A media folder with one hat picture of 180 x 120: a feathered brim over transparency.
 struct Media {

@@ -12,6 +12,7 @@
 
 #include "app/body_menu.h"
 #include "app/face_document.h"
+#include "bench/bench_support.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
 #include "engine/core/file.h"
@@ -34,17 +35,8 @@
 
 namespace {
 
-uint32_t* Row(GBuffer& b, int32_t y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b.GetBits()) + int64_t(y) * b.GetRowBytes());
-}
-
-class BenchApp : public TApplication {
-public:
-    BenchApp() { fSceneList = new TList<TScene*>; }
-    ~BenchApp() override { delete fSceneList; }
-    void CreateScenes() override {}
-    long CheckConfig() override { return 1; }
-};
+using benchsupport::BenchApp;
+using benchsupport::Row;
 
 // The sample media of the menu, written once for the run.
 struct Media {
@@ -97,18 +89,7 @@ struct World {
 
     World() {
         Media& media = TheMedia();
-        host::headless::Reset();
-        host::headless::SetScreenRecording(false);
-        SetScreenDepth(2);
-        gScreen565 = true;
-        gUseDirectDraw = true;
-        gFullScreen = false;
-        gApplication = &app;
-        stage = new TWinStage("bench", 0);
-        gStage = stage;
-        stage->CreateDirectDraw(stage->GetWindow());
-        stage->SetBackgroundPixel(TPixel(0, 255, 0));
-        stage->ShowWindow();
+        stage = benchsupport::OpenHeadlessStage(&app, TPixel(0, 255, 0));
         sources = std::make_unique<GMSourceSet>();
         tools = std::make_unique<StandardToolSet>();
         SetMediaPath((media.folder + "Media\\").c_str());

@@ -20,6 +20,7 @@
 #include "app/head_menu.h"
 #include "app/mask_neck_scene.h"
 #include "app/position_face_scene.h"
+#include "bench/bench_support.h"
 #include "engine/core/debug.h"
 #include "engine/core/event.h"
 #include "engine/core/media_path.h"
@@ -40,6 +41,8 @@
 
 namespace {
 
+using benchsupport::FrameStage;
+
 const std::string& SampleFolder() {
     static const std::string folder = [] {
         SetDiagnosticsSwitch(false);
@@ -57,17 +60,6 @@ const std::string& SampleFolder() {
     }();
     return folder;
 }
-
-// What the panels ask of the stage: the mouse is let through, invalidations are gathered.
-struct FrameStage : TSceneStage {
-    TRect dirty;
-    long GetCursorLevel() override { return 1; }
-    TPixel GetBackgroundPixel() override { return TPixel(0, 255, 0); }
-    TPoint GetCursorPosition() override { return TPoint{-1, -1}; }
-    void Invalidate(const TRect& r) override { picturekit::GrowRect(dirty, r); }
-    const char* GetDefaultCursorName() override { return "pointer"; }
-    bool ShowNamedCursor(const char*) override { return true; }
-};
 
 // The title's application object with the beauty menu and the road's panels, an imported
 // photograph, and the stage's part of a frame.

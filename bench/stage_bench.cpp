@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "engine/core/application.h"
 #include "engine/core/scene.h"
 #include "engine/display/cursor.h"
@@ -39,6 +40,8 @@ extern "C" void* realloc(void* block, size_t size) {
 
 namespace {
 
+using benchsupport::BenchApp;
+
 constexpr uint16_t kGreen = 0x07E0;
 const TRect kButton(200, 200, 100, 40);
 
@@ -63,29 +66,10 @@ private:
     uint16_t fA, fB;
 };
 
-class BenchApp : public TApplication {
-public:
-    BenchApp() { fSceneList = new TList<TScene*>; }
-    ~BenchApp() override { delete fSceneList; }
-    void CreateScenes() override {}
-    long CheckConfig() override { return 1; }
-};
-
 // The stage on the headless screen with one playing scene that paints a background and a button.
 struct World {
     World() {
-        host::headless::Reset();
-        host::headless::SetScreenRecording(false);
-        SetScreenDepth(2);
-        gScreen565 = true;
-        gUseDirectDraw = true;
-        gFullScreen = false;
-        gApplication = &app;
-        stage = new TWinStage("bench", 0);
-        gStage = stage;
-        stage->CreateDirectDraw(stage->GetWindow());
-        stage->SetBackgroundPixel(TPixel::From16(kGreen));
-        stage->ShowWindow();
+        stage = benchsupport::OpenHeadlessStage(&app, TPixel::From16(kGreen));
         Solid bgImage(640, 480, 0x4208, 0x8410), upImage(100, 40, 0x001F, kGreen),
             downImage(100, 40, 0xF800, kGreen), arrowKey(1, 1, 0, 0);
         background.LoadFromImage(&bgImage);

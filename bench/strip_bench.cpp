@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/item_view.h"
+#include "bench/bench_support.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
 #include "engine/core/file.h"
@@ -26,20 +27,11 @@
 
 namespace {
 
+using benchsupport::BenchApp;
+using benchsupport::Row;
+
 constexpr uint16_t kGreen = 0x07E0;
 constexpr int kThumbnails = 27;
-
-uint32_t* Row(GBuffer& b, int32_t y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b.GetBits()) + int64_t(y) * b.GetRowBytes());
-}
-
-class BenchApp : public TApplication {
-public:
-    BenchApp() { fSceneList = new TList<TScene*>; }
-    ~BenchApp() override { delete fSceneList; }
-    void CreateScenes() override {}
-    long CheckConfig() override { return 1; }
-};
 
 void WritePicture(const std::string& path, int32_t w, int32_t h, uint32_t seed) {
     GBuffer picture(TRect(0, 0, w, h), 32);
@@ -86,18 +78,7 @@ struct World {
         }
         SetMediaPath(folder.c_str());
 
-        host::headless::Reset();
-        host::headless::SetScreenRecording(false);
-        SetScreenDepth(2);
-        gScreen565 = true;
-        gUseDirectDraw = true;
-        gFullScreen = false;
-        gApplication = &app;
-        stage = new TWinStage("bench", 0);
-        gStage = stage;
-        stage->CreateDirectDraw(stage->GetWindow());
-        stage->SetBackgroundPixel(TPixel::From16(kGreen));
-        stage->ShowWindow();
+        stage = benchsupport::OpenHeadlessStage(&app, TPixel::From16(kGreen));
         TImage* arrow = NewArrowCursorImage(TPixel::From16(kGreen));
         stage->AddCursor("pointer", new TCursor(arrow, 0, 0));
         delete arrow;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/application.h"
 #include "engine/core/event.h"
 #include "engine/core/scene.h"
@@ -31,16 +32,16 @@
 
 namespace {
 
+using benchsupport::BenchApp;
+using benchsupport::FrameStage;
+using benchsupport::Row;
+
 constexpr int32_t kW = 640, kH = 480;
 constexpr long kMaskLayer = 11;
 constexpr long kBrushCode = long(FourCC("MBru"));
 
 // Pictures made from here on own a tool event handler, as in the program.
 const bool kHandlerInstalled = (InstallToolEventHandler(), true);
-
-uint32_t* Row(GBuffer& b, int32_t y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b.GetBits()) + int64_t(y) * b.GetRowBytes());
-}
 
 // A soft disc of diameter d: opaque inside, fading over its outer quarter.
 GBuffer* Disc(int32_t d) {
@@ -118,18 +119,6 @@ struct Rig {
         manager.Invalidate(false, TRect());
         return changed;
     }
-};
-
-// What the scene asks of the stage: the mouse is let through, and the invalidated rectangles are
-// gathered for the next redraw.
-struct FrameStage : TSceneStage {
-    TRect dirty;
-    long GetCursorLevel() override { return 1; }
-    TPixel GetBackgroundPixel() override { return TPixel(0, 255, 0); }
-    TPoint GetCursorPosition() override { return TPoint{-1, -1}; }
-    void Invalidate(const TRect& r) override { picturekit::GrowRect(dirty, r); }
-    const char* GetDefaultCursorName() override { return "pointer"; }
-    bool ShowNamedCursor(const char*) override { return true; }
 };
 
 // The face picture in the program's picture element, filling the 640 x 480 stage, at a zoom.
@@ -223,14 +212,6 @@ void BM_StrokeStampsAndRecompose(benchmark::State& state) {
     }
 }
 
-class BenchApp : public TApplication {
-public:
-    BenchApp() { fSceneList = new TList<TScene*>; }
-    ~BenchApp() override { delete fSceneList; }
-    void CreateScenes() override {}
-    long CheckConfig() override { return 1; }
-};
-
 // The element's frame on a stage of its own on the headless screen: what the element invalidates
 // goes to the stage, whose Refresh draws the playing scene there, flips and presents.
 struct StageRig {
@@ -241,18 +222,7 @@ struct StageRig {
     // The stage and its display device come first; the element's rig then puts its own device in
     // place for the element's buffers and gives the stage's back when it goes.
     StageRig(float zoom, int32_t brushSize) {
-        host::headless::Reset();
-        host::headless::SetScreenRecording(false);
-        SetScreenDepth(2);
-        gScreen565 = true;
-        gUseDirectDraw = true;
-        gFullScreen = false;
-        gApplication = &app;
-        stage = new TWinStage("bench", 0);
-        gStage = stage;
-        stage->CreateDirectDraw(stage->GetWindow());
-        stage->SetBackgroundPixel(TPixel(0, 255, 0));
-        stage->ShowWindow();
+        stage = benchsupport::OpenHeadlessStage(&app, TPixel(0, 255, 0));
         e = new ElementRig(zoom, brushSize);
         // The scene draws itself on the stage the program's way.
         ResetStageSceneRoad();

@@ -2,6 +2,7 @@
 
 #include "app/glimora_app.h"
 #include "app/main_menu.h"
+#include "app/picture_helpers.h"
 #include "engine/core/event.h"
 #include "engine/core/flags.h"
 #include "engine/elements/button.h"
@@ -9,15 +10,6 @@
 #include "host/input.h"
 
 namespace {
-
-void ShowOrHide(VLGraphic* graphic, bool show) {
-    if (!graphic)
-        return;
-    if (show)
-        graphic->Show();
-    else
-        graphic->Hide();
-}
 
 void Press(VLButton* button) {
     if (button)
@@ -55,18 +47,18 @@ void GMAboutScene::OnStart() {
 }
 
 long GMAboutScene::ShowPage1(uintptr_t) {
-    ShowOrHide(page1, true);
-    ShowOrHide(page2, false);
-    ShowOrHide(nextButton, true);
-    ShowOrHide(prevButton, false);
+    ShowIf(page1, true);
+    ShowIf(page2, false);
+    ShowIf(nextButton, true);
+    ShowIf(prevButton, false);
     return 0;
 }
 
 long GMAboutScene::ShowPage2(uintptr_t) {
-    ShowOrHide(page1, false);
-    ShowOrHide(page2, true);
-    ShowOrHide(nextButton, false);
-    ShowOrHide(prevButton, true);
+    ShowIf(page1, false);
+    ShowIf(page2, true);
+    ShowIf(nextButton, false);
+    ShowIf(prevButton, true);
     return 0;
 }
 

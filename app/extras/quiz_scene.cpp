@@ -5,6 +5,7 @@
 #include "app/dialog_helpers.h"
 #include "app/extras/quiz.h"
 #include "app/glimora_app.h"
+#include "app/picture_helpers.h"
 #include "app/text_widgets.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
@@ -69,15 +70,6 @@ bool LoadQuizIfPresent(GMQuiz* quiz) {
         return false;
     }
     return true;
-}
-
-void ShowIf(VLGraphic* graphic, bool show) {
-    if (!graphic)
-        return;
-    if (show)
-        graphic->Show();
-    else
-        graphic->Hide();
 }
 
 } // namespace

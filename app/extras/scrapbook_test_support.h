@@ -16,6 +16,7 @@
 #include "app/face_document.h"
 #include "app/glimora_app.h"
 #include "app/text_widgets.h"
+#include "app/title_test_support.h"
 #include "engine/core/application.h"
 #include "engine/core/event.h"
 #include "engine/core/file.h"
@@ -46,25 +47,16 @@ namespace scraptest {
 namespace fs = std::filesystem;
 namespace headless = host::headless;
 
-class StartableApp : public GlimoraApp {
-public:
-    bool StartEngine() { return InitEngine(); }
-};
+using titletest::StartableApp;
 
-class ScrapbookTest : public testsupport::EngineTest {
+class ScrapbookTest : public titletest::TitleFixture {
 protected:
+    ScrapbookTest() : TitleFixture("corvella-scrap") {}
     void SetUp() override {
-        EngineTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(TitleFixture::SetUp());
         headless::ResetFileDialogs();
         headless::ResetPrinting();
         headless::ResetBrowser();
-        fDepth = gScreenDepth;
-        f565 = gScreen565;
-        fFull = gFullScreen;
-        fUseDD = gUseDirectDraw;
-        std::string pattern = (fs::temp_directory_path() / "corvella-scrap-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern + "/";
         fs::create_directories(fRoot + "tmp");
         const char* tmp = std::getenv("TMPDIR");
         fOldTmp = tmp ? tmp : "";
@@ -90,19 +82,7 @@ protected:
         fScrap->Init();
         fScrap->fileView->SetFolder(fFolder);
     }
-    void TearDown() override {
-        fApp->Shutdown();
-        delete fApp;
-        gApplication = nullptr;
-        SetPurgeHandler(nullptr);
-        SetBasePath(nullptr);
-        SetMediaPath(nullptr);
-        SetFastPath(nullptr);
-        host::SetPhotoServiceFolder("");
-        gScreenDepth = fDepth;
-        gScreen565 = f565;
-        gFullScreen = fFull;
-        gUseDirectDraw = fUseDD;
+    void AfterShutdown() override {
         if (fHadTmp)
             setenv("TMPDIR", fOldTmp.c_str(), 1);
         else
@@ -111,9 +91,6 @@ protected:
         headless::ResetPrinting();
         headless::ResetBrowser();
         host::FailNextFileWrite(0);
-        std::error_code ec;
-        fs::remove_all(fRoot, ec);
-        EngineTest::TearDown();
     }
 
     // A face document whose first picture is w x h of one colour (0xAARRGGBB).
@@ -181,13 +158,10 @@ protected:
         return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
 
-    StartableApp* fApp = nullptr;
     GMScrapbook* fScrap = nullptr;
-    std::string fRoot, fFolder;
+    std::string fFolder;
 
 private:
-    int32_t fDepth = 2;
-    bool f565 = true, fFull = false, fUseDD = false;
     std::string fOldTmp;
     bool fHadTmp = false;
 };

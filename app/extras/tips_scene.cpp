@@ -5,6 +5,7 @@
 #include "app/dialog_helpers.h"
 #include "app/extras/preferences.h"
 #include "app/glimora_app.h"
+#include "app/picture_helpers.h"
 #include "app/translucent_picture.h"
 #include "engine/core/application.h"
 #include "engine/core/event.h"
@@ -35,15 +36,6 @@ const Place kTopicPlaces[GMTipsScene::kTopicCount] = {
     {76, 149}, {69, 165}, {64, 181}, {61, 197}, {59, 213},  {58, 229},
     {68, 287}, {74, 303}, {81, 319}, {90, 335}, {145, 393},
 };
-
-void ShowIf(VLGraphic* graphic, bool show) {
-    if (!graphic)
-        return;
-    if (show)
-        graphic->Show();
-    else
-        graphic->Hide();
-}
 
 } // namespace
 
@@ -146,14 +138,7 @@ void GMTipsScene::Uninit() {
 
 void GMTipsScene::OnStart() {
     ShowPage();
-    // Offered once a run, and played only when the preferences allow movies.
-    if (!movieOffered) {
-        GlimoraApp* app = GlimoraApp::Current();
-        const bool moviesOn = !app || !app->preferences || app->preferences->moviesOn;
-        if (moviesOn && movie)
-            movie->Play();
-        movieOffered = true;
-    }
+    OfferMovieOnce(movie, movieOffered);
 }
 
 void GMTipsScene::ShowPage() {

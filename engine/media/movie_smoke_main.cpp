@@ -4,7 +4,7 @@
 #include "engine/core/application.h"
 #include "engine/core/media_path.h"
 #include "engine/core/scene.h"
-#include "engine/display/dd_buffer.h"
+#include "engine/display/desktop_smoke_test_support.h"
 #include "engine/display/pixel.h"
 #include "engine/display/stage_window.h"
 #include "engine/display/window.h"
@@ -12,47 +12,28 @@
 #include "engine/media/qt_movie.h"
 #include "host/clock.h"
 #include "host/process.h"
+#include "host/scratch_folder_test_support.h"
 #include "host/screen.h"
 #include "host/window.h"
 #include "tools/moviewriter/movie_writer.h"
 #include "tools/samplemedia/samplemedia.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-int gFailures = 0;
-
-void Check(bool ok, const char* what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    if (!ok)
-        ++gFailures;
-}
-
-class SmokeApp : public TApplication {
-public:
-    SmokeApp() { fSceneList = new TList<TScene*>; }
-    ~SmokeApp() override { delete fSceneList; }
-    void CreateScenes() override {}
-    long CheckConfig() override { return 1; }
-};
+using smoke::Check;
 
 // The frame number the screen shows in the movie's rectangle (stage coordinates), -1 for none.
-int PresentedFrame(TWindow* window, int32_t x, int32_t y, int32_t w, int32_t h) {
-    host::ClientToScreen(window->GetHandle(), x, y);
+int PresentedFrame(TStage* stage, int32_t x, int32_t y, int32_t w, int32_t h) {
     std::vector<uint32_t> argb(size_t(w) * h);
     for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i) {
-            uint8_t bgr[3];
-            Unpack16(uint16_t(host::ScreenPixel(x + i, y + j)), gScreen565, bgr);
-            argb[size_t(j) * w + i] = 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
-        }
+        for (int32_t i = 0; i < w; ++i)
+            argb[size_t(j) * w + i] = 0xFF000000u | smoke::Shown(stage, x + i, y + j);
     return samplemedia::ReadFrameNumber(argb.data(), w, h);
 }
 
@@ -64,25 +45,16 @@ int main() {
         std::fprintf(stderr, "movie smoke: %s\n", error.c_str());
         return 1;
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "corvella-movie-smoke-XXXXXX").string();
-    if (!mkdtemp(folder.data()) || !samplemedia::WriteFolder(folder, "FaceMenu", &error)) {
+    const std::string folder = host::testing::MakeScratchFolder("corvella-movie-smoke").string();
+    if (folder.empty() || !samplemedia::WriteFolder(folder, "FaceMenu", &error)) {
         std::fprintf(stderr, "movie smoke: cannot write the sample movie: %s\n", error.c_str());
         host::CloseBackend();
         return 1;
     }
     SetMediaPath((folder + "/Media\\").c_str());
 
-    SetScreenDepth(2);
-    gScreen565 = true;
-    gUseDirectDraw = true;
-    gFullScreen = true; // the 640x480 16-bit screen, as the title runs
-    auto* app = new SmokeApp;
-    gApplication = app;
-    auto* stage = new TWinStage("Stage", 0);
-    gStage = stage;
-    stage->CreateDirectDraw(stage->GetWindow());
-    stage->SetBackgroundPixel(TPixel(0, 255, 0));
-    stage->ShowWindow();
+    auto* app = new smoke::SmokeApp;
+    auto* stage = smoke::OpenStage(app);
     Check(QuickTimeStartup() == 1, "the movie decoders start");
 
     auto* scene = new TScene(TRect(0, 0, 640, 480));
@@ -102,7 +74,7 @@ int main() {
             host::DispatchMessage(m);
         movie->Idle();
         stage->Refresh();
-        const int frame = PresentedFrame(stage->GetWindow(), bounds.x, bounds.y, bounds.width, bounds.height);
+        const int frame = PresentedFrame(stage, bounds.x, bounds.y, bounds.width, bounds.height);
         if (frame >= 0)
             shown.insert(frame);
         host::Wait(5);
@@ -114,14 +86,9 @@ int main() {
     delete movie;
     delete scene;
     QuickTimeShutdown();
-    delete stage;
-    gStage = nullptr;
-    TDDBuffer display;
-    display.ReleaseDirectDraw();
-    gApplication = nullptr;
-    delete app;
+    smoke::CloseStage(stage, app);
     host::CloseBackend();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return gFailures == 0 ? 0 : 1;
+    return smoke::Failures() == 0 ? 0 : 1;
 }
