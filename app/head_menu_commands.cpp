@@ -362,12 +362,7 @@ long GMHeadMenu::OnAnyButton(uintptr_t) {
 long GMHeadMenu::OnScrapbook(uintptr_t) {
     if (!OfferToSave(false))
         return 0;
-    GlimoraApp* app = GlimoraApp::Current();
-    if (app && app->scrapbook) {
-        app->scrapbook->SetReturnScene(this);
-        app->scrapbook->DoAction(kPlayAction, nullptr);
-    }
-    DoAction(kStopAction, nullptr);
+    GoToScrapbook();
     return 0;
 }
 

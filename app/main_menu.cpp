@@ -196,12 +196,7 @@ long GMMainMenu::OnSettings(uintptr_t) {
 }
 
 long GMMainMenu::OnScrapbook(uintptr_t) {
-    GlimoraApp* app = GlimoraApp::Current();
-    if (app && app->scrapbook) {
-        app->scrapbook->SetReturnScene(this);
-        app->scrapbook->DoAction(kPlayAction, nullptr);
-    }
-    DoAction(kStopAction, nullptr);
+    GoToScrapbook();
     return 0;
 }
 

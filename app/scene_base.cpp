@@ -23,6 +23,15 @@ void GMScene::OfferMovieOnce(VLMovie* movie, bool& offered) {
     offered = true;
 }
 
+void GMScene::GoToScrapbook() {
+    GlimoraApp* app = GlimoraApp::Current();
+    if (app && app->scrapbook) {
+        app->scrapbook->SetReturnScene(this);
+        app->scrapbook->DoAction(kPlayAction, nullptr);
+    }
+    DoAction(kStopAction, nullptr);
+}
+
 void GMScene::Play() {
     TScene::Play();
     OnStart();

@@ -40,6 +40,8 @@ protected:
     // Plays movie when offered is still false and the preferences allow movies (without a
     // preferences record the default holds: movies on), then sets offered: once a run.
     static void OfferMovieOnce(VLMovie* movie, bool& offered);
+    // The scrapbook, when the scene table has one, plays with this scene to return to; this one stops.
+    void GoToScrapbook();
 
     TScene* returnScene = nullptr;
 };
