@@ -6,10 +6,14 @@
 #include "engine/core/media_path.h"
 #include "engine/core/scene.h"
 #include "engine/display/stage.h"
+#include "engine/core/file.h"
 #include "host/headless/headless.h"
+#include "host/headless/headless_browser.h"
 #include "host/headless/headless_dialogs.h"
 #include "host/headless/headless_file_dialogs.h"
+#include "host/headless/headless_print.h"
 #include "host/window.h"
+#include "picturekit/gbuffer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -110,12 +114,23 @@ RgbFrame ToRgb(const host::headless::ScreenFrame& frame) {
     return out;
 }
 
-SessionReplay::SessionReplay(Options opts) : options(std::move(opts)) {}
+SessionReplay::SessionReplay(Options opts) : options(std::move(opts)) {
+    if (!options.frameFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(options.frameFolder + "/prints", ec);
+        std::filesystem::create_directories(options.frameFolder + "/prints", ec);
+    }
+}
 
 SessionReplay::~SessionReplay() {
+    EndApp();
+}
+
+void SessionReplay::EndApp() {
     if (app) {
         app->Shutdown();
         delete app;
+        app = nullptr;
         gApplication = nullptr;
     }
     SetBasePath(nullptr);
@@ -123,10 +138,29 @@ SessionReplay::~SessionReplay() {
     SetFastPath(nullptr);
 }
 
-bool SessionReplay::Start() {
+bool SessionReplay::Start(const char* argument) {
+    // Printed pages land beside the checkpoint frames.
+    host::headless::RecordingPrinterConfig printer;
+    if (!options.frameFolder.empty())
+        printer.outputFolder = options.frameFolder + "/prints";
+    host::headless::ConfigureRecordingPrinter(printer);
     app = new ReplayApp(options.programFolder);
     gApplication = app;
+    // The program makes its argument absolute before start-up changes the current folder; the
+    // recording's paths are below the program folder.
+    if (argument && *argument)
+        app->SetArguments(argument[0] == '/' ? argument : (options.programFolder + argument).c_str());
     return app->Start();
+}
+
+void SessionReplay::Restart(const Step& step, std::vector<std::string>* failures) {
+    if (!app->Ended()) {
+        failures->push_back("line " + std::to_string(step.line) + ": the title still runs; no restart");
+        return;
+    }
+    EndApp();
+    if (!Start(step.text.c_str()))
+        failures->push_back("line " + std::to_string(step.line) + ": the title did not start again");
 }
 
 void SessionReplay::Run(uint32_t ms) {
@@ -206,10 +240,18 @@ void SessionReplay::Apply(const Step& step) {
         hh::ScriptFolderDialog(s);
         break;
     }
+    case Step::kAnswerPrint: {
+        hh::PrintDialogScript s;
+        if (step.value)
+            s.outcome = host::DialogOutcome::kConfirmed;
+        hh::ScriptPrintDialog(s);
+        break;
+    }
     case Step::kPlay:
         if (TScene* scene = SceneByField(app, step.text))
             scene->Play();
         break;
+    case Step::kRestart:
     case Step::kCheck:
         break;
     }
@@ -264,6 +306,42 @@ void SessionReplay::Check(const Step& step, std::vector<std::string>* failures) 
                 fail(e, "the frame is the one of " + e.text);
             break;
         }
+        case Expectation::kPrinted: {
+            const auto jobs = host::headless::PrintJobs();
+            long pages = 0;
+            for (size_t i = jobsSeen; i < jobs.size(); ++i) {
+                if (!jobs[i].finished)
+                    continue;
+                for (const auto& page : jobs[i].pages) {
+                    ++pages;
+                    int32_t w = 0, h = 0;
+                    std::vector<uint32_t> pixels;
+                    if (!page.file.empty() && !host::headless::ReadPpm(page.file, w, h, pixels))
+                        fail(e, "the printed page " + page.file + " cannot be read");
+                }
+            }
+            if (pages != e.value)
+                fail(e, std::to_string(pages) + " pages were printed, not " + std::to_string(e.value));
+            break;
+        }
+        case Expectation::kOpened: {
+            const auto& launches = host::headless::BrowserLaunches();
+            bool opened = false;
+            for (size_t i = launchesSeen; i < launches.size(); ++i)
+                for (const std::string& argument : launches[i])
+                    opened = opened || argument.find(e.text) != std::string::npos;
+            if (!opened)
+                fail(e, "no address with \"" + e.text + "\" was opened");
+            break;
+        }
+        case Expectation::kPicture: {
+            TFile file((options.programFolder + e.text).c_str(), kLocationAsGiven, 0, FourCC("????"),
+                       FourCC("????"));
+            GBuffer picture;
+            if (!picture.Load(&file) || !picture.HasStorage() || picture.GetWidth() <= 0)
+                fail(e, e.text + " does not read back as a picture");
+            break;
+        }
         case Expectation::kEnded:
         case Expectation::kRunning:
             if (app->Ended() != (e.kind == Expectation::kEnded))
@@ -279,6 +357,8 @@ void SessionReplay::Check(const Step& step, std::vector<std::string>* failures) 
         WritePPMFile(ToRgb(lastFrame), options.frameFolder + "/" + step.text + ".ppm");
     }
     boxesSeen = boxes.size();
+    jobsSeen = host::headless::PrintJobs().size();
+    launchesSeen = host::headless::BrowserLaunches().size();
 }
 
 bool SessionReplay::Play(const Script& script, std::vector<std::string>* failures) {
@@ -286,6 +366,12 @@ bool SessionReplay::Play(const Script& script, std::vector<std::string>* failure
     for (const Step& step : script.steps) {
         if (step.atMs > elapsed)
             Run(step.atMs - elapsed);
+        if (step.kind == Step::kRestart) {
+            Restart(step, failures);
+            if (!app)
+                break;
+            continue;
+        }
         if (app->Ended() && step.kind != Step::kCheck) {
             failures->push_back("line " + std::to_string(step.line) + ": the title quit before this step");
             break;

@@ -47,7 +47,8 @@ public:
     explicit SessionReplay(Options options);
     ~SessionReplay();
 
-    bool Start();
+    // argument: the command line's document, as the program takes it (null: none).
+    bool Start(const char* argument = nullptr);
     // Plays the steps up to the end; what failed at the checkpoints goes into failures
     // ("checkpoint NAME (line N): ..."). False when anything failed.
     bool Play(const Script& script, std::vector<std::string>* failures);
@@ -63,6 +64,8 @@ private:
     void Apply(const Step& step);
     void Check(const Step& step, std::vector<std::string>* failures);
     void AnswerBox(int answer);
+    void Restart(const Step& step, std::vector<std::string>* failures);
+    void EndApp();
 
     Options options;
     ReplayApp* app = nullptr;
@@ -72,6 +75,8 @@ private:
     size_t boxesSeen = 0; // message boxes shown before the last checkpoint
     std::vector<int> boxAnswers;
     size_t boxesAtScript = 0;
+    size_t jobsSeen = 0;     // print jobs recorded before the last checkpoint
+    size_t launchesSeen = 0; // browser launches before the last checkpoint
 };
 
 } // namespace e2e

@@ -88,8 +88,12 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
             e.line = number;
             const std::string what = w.size() > 1 ? w[1] : "";
             const std::string rest = Rest(line, 2);
-            if (what == "playing" || what == "stopped" || what == "file" || what == "nofile" ||
-                what == "asked" || what == "differs") {
+            if (what == "printed") {
+                e.kind = Expectation::kPrinted;
+                if (w.size() != 3 || !Number(w[2], 0, 1000, &e.value))
+                    return fail("expect printed takes a number of pages");
+            } else if (what == "playing" || what == "stopped" || what == "file" || what == "nofile" ||
+                       what == "asked" || what == "differs" || what == "opened" || what == "picture") {
                 if (rest.empty())
                     return fail("expect " + what + " needs a name");
                 e.kind = what == "playing"   ? Expectation::kPlaying
@@ -97,6 +101,8 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
                          : what == "file"    ? Expectation::kFile
                          : what == "nofile"  ? Expectation::kNoFile
                          : what == "asked"   ? Expectation::kAsked
+                         : what == "opened"  ? Expectation::kOpened
+                         : what == "picture" ? Expectation::kPicture
                                              : Expectation::kDiffers;
                 e.text = rest;
             } else if (what == "notasked" || what == "ended" || what == "running") {
@@ -197,6 +203,14 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
             s.value = -1;
             if (w.size() != 3 || (w[2] != "cancel" && !Number(w[2], 0, 0xFFFFFF, &s.value)))
                 return fail("color takes 0xRRGGBB or cancel");
+        } else if (verb == "print") {
+            s.kind = Step::kAnswerPrint;
+            if (w.size() != 3 || (w[2] != "ok" && w[2] != "cancel"))
+                return fail("print takes ok or cancel");
+            s.value = w[2] == "ok" ? 1 : 0;
+        } else if (verb == "restart") {
+            s.kind = Step::kRestart;
+            s.text = Rest(line, 2);
         } else if (verb == "play" || verb == "check") {
             s.kind = verb == "play" ? Step::kPlay : Step::kCheck;
             if (w.size() != 3)

@@ -20,9 +20,13 @@ struct Expectation {
         kEnded,    // the title has quit
         kRunning,  // the title has not quit
         kDiffers,  // the frame differs from the one kept at checkpoint `text`
+        kPrinted,  // print jobs finished since the last checkpoint printed `value` pages in all
+        kOpened,   // the browser was asked since the last checkpoint to open an address with `text`
+        kPicture,  // the file `text` (below the program folder) reads back as a picture
     };
     Kind kind = kPlaying;
     std::string text;
+    long value = 0;
     int line = 0;
 };
 
@@ -38,7 +42,9 @@ struct Step {
         kAnswerSave,   // text: the path a save dialog answers ("" cancels)
         kAnswerColor,  // value: 0xRRGGBB, or -1 to cancel
         kAnswerFolder, // text: the folder ("" cancels)
+        kAnswerPrint,  // value: 1 when the next print or page-setup dialog is confirmed, 0 cancels
         kPlay,         // text: a scene-table field played directly, for a road not built yet
+        kRestart,      // the title, ended, starts again; text: its command-line argument ("" none)
         kCheck,        // text: the checkpoint's name; expectations follow
     };
     Kind kind = kMove;

@@ -40,6 +40,9 @@ TEST(SessionScript, ALineThatCannotBeReadStopsTheReadingWithItsNumber) {
         {"10 check a\nexpect ended now\n", "line 2: expect ended takes nothing more"},
         {"10 check a\nexpect frame\n", "line 2: unknown expectation 'frame'"},
         {"10 check\n", "line 1: check takes one name"},
+        {"10 print yes\n", "line 1: print takes ok or cancel"},
+        {"10 check a\nexpect printed two\n", "line 2: expect printed takes a number of pages"},
+        {"10 check a\nexpect picture\n", "line 2: expect picture needs a name"},
         {"10\n", "line 1: a time needs an event"},
         {"99999999999 key esc\n", "line 1: '99999999999' is not a time in milliseconds"},
         {"2147483000 key 1\n+1000 key 2\n", "line 2: the time is too far"},
@@ -57,10 +60,11 @@ TEST(SessionScript, ClicksAndKeysBecomePressAndReleaseAndTimesAddUp) {
     std::string error;
     ASSERT_TRUE(e2e::ParseScript("100 click 10 20\r\n+20 key esc\n+0 save Scrapbook/a b.cvb\n"
                                  "+5 color 0xFF8000\n+5 box 6\n+5 open cancel\n+5 check done\n"
-                                 "  expect asked Do you want\n  expect ended\n",
+                                 "  expect asked Do you want\n  expect ended\n  expect printed 2\n"
+                                 "+5 print ok\n+5 restart Scrapbook/a.cvb\n+5 restart\n",
                                  &script, &error))
         << error;
-    ASSERT_EQ(script.steps.size(), 10u);
+    ASSERT_EQ(script.steps.size(), 13u);
     const auto& s = script.steps;
     EXPECT_EQ(s[0].kind, e2e::Step::kMove);
     EXPECT_EQ(s[0].x, 10);
@@ -81,9 +85,15 @@ TEST(SessionScript, ClicksAndKeysBecomePressAndReleaseAndTimesAddUp) {
     EXPECT_TRUE(s[8].text.empty());
     EXPECT_EQ(s[9].kind, e2e::Step::kCheck);
     EXPECT_EQ(s[9].atMs, 300u);
-    ASSERT_EQ(s[9].expectations.size(), 2u);
+    ASSERT_EQ(s[9].expectations.size(), 3u);
     EXPECT_EQ(s[9].expectations[0].text, "Do you want");
     EXPECT_EQ(s[9].expectations[1].kind, e2e::Expectation::kEnded);
+    EXPECT_EQ(s[9].expectations[2].value, 2);
+    EXPECT_EQ(s[10].kind, e2e::Step::kAnswerPrint);
+    EXPECT_EQ(s[10].value, 1);
+    EXPECT_EQ(s[11].text, "Scrapbook/a.cvb");
+    EXPECT_EQ(s[12].kind, e2e::Step::kRestart);
+    EXPECT_TRUE(s[12].text.empty());
 }
 
 // The sample media in a scratch program folder, on a clean headless backend.
