@@ -6,6 +6,7 @@
 #include "tests/e2e/frame_files.h"
 #include "tests/e2e/session_script.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -23,6 +24,8 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -49,8 +52,11 @@ struct Driver {
     pid_t child = -1;
     int status = 0;
     bool exited = false;
-    std::string programFolder, headlessFolder, outFolder;
+    std::string program, programFolder, headlessFolder, outFolder;
     std::deque<int> boxAnswers;
+    // Answers for the GTK file, folder, colour and print dialogs, in the order they come up.
+    std::deque<e2e::Step> dialogAnswers;
+    std::string openedFile; // where the browser stand-in writes the addresses it was handed
     int boxesShown = 0, boxesAtCheck = 0;
     int lastX = 0, lastY = 0;
     std::vector<Window> answered, seen;
@@ -97,7 +103,7 @@ struct Driver {
             for (Window w : TopLevels()) {
                 XWindowAttributes a;
                 XGetWindowAttributes(display, w, &a);
-                if (a.width >= kStageWidth && a.height >= kStageHeight) {
+                if (a.width >= kStageWidth && a.height >= kStageHeight && !IsGtkDialog(w)) {
                     stage = w;
                     Window ignored;
                     XTranslateCoordinates(display, w, root, 0, 0, &stageX, &stageY, &ignored);
@@ -175,6 +181,144 @@ struct Driver {
         return out;
     }
 
+    // GTK's windows carry the program's class with a capital; SDL's boxes and stage do not.
+    bool IsGtkDialog(Window w) {
+        XClassHint hint{};
+        if (!XGetClassHint(display, w, &hint))
+            return false;
+        const bool gtk = hint.res_class && std::strcmp(hint.res_class, "Corvella") == 0;
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
+        return gtk;
+    }
+
+    void Press(KeySym sym, bool shift = false, bool control = false, bool alt = false) {
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        std::vector<KeyCode> held;
+        if (shift)
+            held.push_back(XKeysymToKeycode(display, XK_Shift_L));
+        if (control)
+            held.push_back(XKeysymToKeycode(display, XK_Control_L));
+        if (alt)
+            held.push_back(XKeysymToKeycode(display, XK_Alt_L));
+        for (KeyCode k : held)
+            XTestFakeKeyEvent(display, k, True, 0);
+        XTestFakeKeyEvent(display, code, True, 0);
+        XTestFakeKeyEvent(display, code, False, 0);
+        for (auto k = held.rbegin(); k != held.rend(); ++k)
+            XTestFakeKeyEvent(display, *k, False, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+
+    // Types text as keys; a character the keyboard map lacks fails the line.
+    bool Type(const std::string& text) {
+        for (char c : text) {
+            char name[2] = {c, 0};
+            KeySym sym = XStringToKeysym(name);
+            switch (c) {
+            case '/':
+                sym = XK_slash;
+                break;
+            case '.':
+                sym = XK_period;
+                break;
+            case '-':
+                sym = XK_minus;
+                break;
+            case '_':
+                sym = XK_underscore;
+                break;
+            case ' ':
+                sym = XK_space;
+                break;
+            default:
+                break;
+            }
+            if (sym == NoSymbol)
+                return false;
+            const KeyCode code = XKeysymToKeycode(display, sym);
+            if (code == 0)
+                return false;
+            // A symbol on the key's second level needs the shift key.
+            const bool shift = XkbKeycodeToKeysym(display, code, 0, 0) != sym;
+            Press(sym, shift);
+        }
+        return true;
+    }
+
+    std::string InFolder(const std::string& relative) const {
+        return relative.empty() || relative[0] == '/' ? relative : programFolder + relative;
+    }
+
+    // A GTK dialog is answered from the keyboard as a user would: the path typed into the
+    // location or name field and Return, Return for a print dialog's default, Escape to cancel.
+    void AnswerGtkDialog(Window w) {
+        answered.push_back(w);
+        const auto began = Clock::now();
+        XSetInputFocus(display, w, RevertToParent, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (dialogAnswers.empty()) {
+            Press(XK_Escape);
+            return;
+        }
+        const e2e::Step answer = dialogAnswers.front();
+        dialogAnswers.pop_front();
+        const bool confirm =
+            answer.kind == e2e::Step::kAnswerPrint ? answer.value != 0 : !answer.text.empty();
+        if (!confirm) {
+            Press(XK_Escape);
+        } else if (answer.kind == e2e::Step::kAnswerPrint) {
+            // The button's mnemonic: Apply in page setup; in the print dialog the first printer is
+            // picked in the list, a tab away from the page tabs (none is picked at first), then Print.
+            if (Name(display, w) == "Page Setup") {
+                Press(XK_a, false, false, true);
+            } else {
+                Press(XK_Tab);
+                Press(XK_Home);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                Press(XK_p, false, false, true);
+            }
+        } else if (answer.kind == e2e::Step::kAnswerColor) {
+            failures.push_back("line " + std::to_string(answer.line) +
+                               ": a colour is not chosen on the desktop");
+            Press(XK_Escape);
+        } else {
+            // Open and folder dialogs take a path in their location field; a save dialog in its name.
+            if (answer.kind != e2e::Step::kAnswerSave)
+                Press(XK_l, false, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Press(XK_a, false, true);
+            if (!Type(InFolder(answer.text)))
+                failures.push_back("line " + std::to_string(answer.line) + ": the path cannot be typed");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Press(XK_Return);
+        }
+        // The dialog goes; the session's times move on by what answering it took.
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        auto open = [&] {
+            const std::vector<Window> now = TopLevels();
+            return std::find(now.begin(), now.end(), w) != now.end();
+        };
+        while (open() && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (open()) {
+            int x = 0, y = 0;
+            Window ignored;
+            XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &ignored);
+            failures.push_back("line " + std::to_string(answer.line) + ": the dialog at " +
+                               std::to_string(x) + "," + std::to_string(y) + " stayed open");
+            e2e::WritePNGFile(Capture(), outFolder + "/line" + std::to_string(answer.line) + "-dialog.png");
+            Press(XK_Escape);
+        }
+        start += Clock::now() - began;
+        XTestFakeMotionEvent(display, -1, stageX + lastX, stageY + lastY, 0);
+        XSync(display, False);
+    }
+
     // A message box is any other window that shows up: the button the recording answers is
     // clicked, found by the box's own layout (the program's order: OK, Cancel; Yes, No, Cancel;
     // Abort, Retry, Ignore; Retry, Cancel). No answer left takes the first button, as headless.
@@ -188,8 +332,17 @@ struct Driver {
             if (w == stage || std::find(answered.begin(), answered.end(), w) != answered.end())
                 continue;
             XWindowAttributes a;
-            if (!XGetWindowAttributes(display, w, &a) || a.c_class != InputOutput)
+            if (!XGetWindowAttributes(display, w, &a) || a.c_class != InputOutput || a.override_redirect)
                 continue;
+            if (IsGtkDialog(w)) {
+                // Mapped is not ready: it is answered on a later look.
+                if (std::find(seen.begin(), seen.end(), w) == seen.end()) {
+                    seen.push_back(w);
+                    continue;
+                }
+                AnswerGtkDialog(w);
+                continue;
+            }
             if (a.width >= kStageWidth && a.height >= kStageHeight)
                 continue;
             // The box draws itself after it maps: it is looked at again on the next pass.
@@ -297,6 +450,46 @@ struct Driver {
         return frame;
     }
 
+    // Starts the program, with the document on its command line when there is one, and waits for
+    // its first frame.
+    bool Launch(const std::string& argument) {
+        std::vector<std::string> words = {program};
+        if (!argument.empty())
+            words.push_back(InFolder(argument));
+        std::vector<char*> args;
+        for (std::string& w : words)
+            args.push_back(w.data());
+        args.push_back(nullptr);
+        exited = false;
+        stage = 0;
+        answered.clear();
+        seen.clear();
+        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
+            std::fprintf(stderr, "e2e_desktop_driver: %s could not be started\n", program.c_str());
+            return false;
+        }
+        if (!FindStage(20)) {
+            std::fprintf(stderr, "e2e_desktop_driver: the program's window never showed\n");
+            if (!Exited())
+                kill(child, SIGKILL);
+            return false;
+        }
+        return true;
+    }
+
+    void Restart(const e2e::Step& step) {
+        if (!Exited()) {
+            failures.push_back("line " + std::to_string(step.line) + ": the title still runs; no restart");
+            return;
+        }
+        if (!Launch(step.text)) {
+            failures.push_back("line " + std::to_string(step.line) + ": the title did not start again");
+            return;
+        }
+        // The session's clock goes on from the new start.
+        start = Clock::now() - std::chrono::milliseconds(step.atMs);
+    }
+
     void Fail(const e2e::Step& step, const std::string& why) {
         failures.push_back("checkpoint " + step.text + " (line " + std::to_string(step.line) + "): " + why);
     }
@@ -318,12 +511,26 @@ struct Driver {
                 if (Exited())
                     Fail(step, "the title has quit");
                 break;
+            case e2e::Expectation::kOpened: {
+                // The browser stand-in writes what it was handed; it runs apart, so it may be late.
+                std::string said;
+                for (int i = 0; i < 50 && said.find(e.text) == std::string::npos; ++i) {
+                    std::ifstream in(openedFile);
+                    said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                    if (said.find(e.text) == std::string::npos)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                if (said.find(e.text) == std::string::npos)
+                    Fail(step, "no address with \"" + e.text + "\" was opened");
+                break;
+            }
             case e2e::Expectation::kFile:
+            case e2e::Expectation::kPicture: // read back in the headless run
             case e2e::Expectation::kNoFile: {
                 std::error_code ec;
                 const fs::path path = programFolder + e.text;
                 const bool there = fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0;
-                if (there != (e.kind == e2e::Expectation::kFile))
+                if (there != (e.kind != e2e::Expectation::kNoFile))
                     Fail(step, e.text + (there ? " exists" : " is missing or empty"));
                 break;
             }
@@ -391,11 +598,21 @@ struct Driver {
         case e2e::Step::kAnswerBox:
             boxAnswers.push_back(int(step.value));
             break;
+        case e2e::Step::kAnswerOpen:
+        case e2e::Step::kAnswerSave:
+        case e2e::Step::kAnswerFolder:
+        case e2e::Step::kAnswerColor:
+        case e2e::Step::kAnswerPrint:
+            dialogAnswers.push_back(step);
+            break;
         case e2e::Step::kCheck:
             Check(step);
             break;
+        case e2e::Step::kRestart:
+            Restart(step);
+            break;
         default:
-            // The file, colour and folder dialogs and the direct plays are the headless run's alone.
+            // Direct plays are the headless run's alone.
             std::printf("e2e_desktop_driver: line %d is not played on the desktop\n", step.line);
             break;
         }
@@ -433,21 +650,15 @@ int main(int argc, char** argv) {
     }
     driver.root = DefaultRootWindow(driver.display);
     XSetErrorHandler(IgnoreXError);
-    char* const args[] = {argv[1], nullptr};
-    if (posix_spawn(&driver.child, argv[1], nullptr, nullptr, args, environ) != 0) {
-        std::fprintf(stderr, "e2e_desktop_driver: %s could not be started\n", argv[1]);
+    driver.program = argv[1];
+    const char* opened = std::getenv("E2E_OPENED");
+    driver.openedFile = opened ? opened : "";
+    if (!driver.Launch(""))
         return 1;
-    }
-    if (!driver.FindStage(20)) {
-        std::fprintf(stderr, "e2e_desktop_driver: the program's window never showed\n");
-        if (!driver.Exited())
-            kill(driver.child, SIGKILL);
-        return 1;
-    }
     driver.start = Clock::now();
     for (const e2e::Step& step : script.steps) {
         driver.WaitUntil(driver.start + std::chrono::milliseconds(step.atMs));
-        if (driver.Exited() && step.kind != e2e::Step::kCheck) {
+        if (driver.Exited() && step.kind != e2e::Step::kCheck && step.kind != e2e::Step::kRestart) {
             driver.failures.push_back("line " + std::to_string(step.line) +
                                       ": the title quit before this step");
             break;

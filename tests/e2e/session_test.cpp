@@ -102,9 +102,15 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         SetDiagnosticsSwitch(false);
-        std::string pattern = (fs::temp_directory_path() / "corvella-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern + "/";
+        // The desktop run names the folder, so both runs show the same path in the scrapbook.
+        if (const char* given = std::getenv("E2E_PROGRAM_FOLDER"); given && *given) {
+            ASSERT_TRUE(fs::create_directories(given)) << given << " exists already";
+            root = std::string(given) + "/";
+        } else {
+            std::string pattern = (fs::temp_directory_path() / "corvella-e2e-XXXXXX").string();
+            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+            root = pattern + "/";
+        }
         std::string error;
         ASSERT_TRUE(samplemedia::WriteAll(root, &error)) << error;
     }
