@@ -14,6 +14,9 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +34,9 @@ struct SdlState {
     bool dropping = false;
     std::vector<std::string> dropped;
     int cursorShown = -1;
+    // On X11 the connection shows when there is something to pump; 0 elsewhere (pump every time).
+    Display* xDisplay = nullptr;
+    uint32_t lastPump = 0;
 };
 
 SdlState& State() {
@@ -125,6 +131,7 @@ void CloseWindow() {
         SDL_DestroyWindow(s.window);
     s.window = nullptr;
     s.owner = nullptr;
+    s.xDisplay = nullptr;
 }
 
 void PostButton(const SDL_MouseButtonEvent& e, bool down) {
@@ -240,8 +247,26 @@ void Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Translate(e);
+    s.lastPump = SDL_GetTicks();
     // Copies made outside a frame (a paint, a flush before a dialog) show too.
     PresentScreen();
+}
+
+// Pumping SDL costs a dozen reads of the X connection even when nothing came. An idle pass pumps
+// only when the connection has data or Xlib holds events already read, when SDL's queue holds
+// events pushed by its own threads, and every 25 ms regardless (signals, device changes).
+// Waits waitMs at most for the connection.
+bool PumpDue(int waitMs) {
+    SdlState& s = State();
+    if (!s.xDisplay)
+        return true;
+    if (XEventsQueued(s.xDisplay, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return true;
+    constexpr uint32_t kPumpEveryMs = 25;
+    if (SDL_GetTicks() - s.lastPump >= kPumpEveryMs)
+        return true;
+    pollfd fd{ConnectionNumber(s.xDisplay), POLLIN, 0};
+    return poll(&fd, 1, waitMs) > 0;
 }
 
 // Held state straight from the devices, for loops that poll keys without taking messages.
@@ -339,6 +364,10 @@ Window* CreateWindow(const char* title, WindowProc proc, int width, int height) 
         if (!s.window)
             return nullptr;
         sdl::OpenPresenter(s.window);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(s.window, &info) && info.subsystem == SDL_SYSWM_X11)
+            s.xDisplay = info.info.x11.display;
     }
     Window* window = backend::NewWindow(title, proc, width, height);
     if (!s.owner)
@@ -347,13 +376,24 @@ Window* CreateWindow(const char* title, WindowProc proc, int width, int height) 
 }
 
 bool PeekMessage(Message& out, bool remove) {
-    Pump();
+    if (!State().xDisplay) {
+        Pump();
+        if (backend::TakeMessage(out, remove))
+            return true;
+        // An empty queue waits for the next event instead of spinning, a millisecond at most, so
+        // every idle pass that a timer, a movie frame, a key repeat or a sound refill needs still
+        // comes on time.
+        if (State().open && SDL_WaitEventTimeout(nullptr, 1))
+            Pump();
+        return backend::TakeMessage(out, remove);
+    }
+    // On X11 the same wait watches the connection: SDL is pumped only when something came.
     if (backend::TakeMessage(out, remove))
         return true;
-    // An empty queue waits for the next event instead of spinning, a millisecond at most, so every
-    // idle pass that a timer, a movie frame, a key repeat or a sound refill needs still comes on time.
-    if (State().open && SDL_WaitEventTimeout(nullptr, 1))
+    if (PumpDue(1))
         Pump();
+    else
+        PresentScreen();
     return backend::TakeMessage(out, remove);
 }
 
