@@ -59,6 +59,7 @@ struct Driver {
     std::string openedFile; // where the browser stand-in writes the addresses it was handed
     int boxesShown = 0, boxesAtCheck = 0;
     int lastX = 0, lastY = 0;
+    long pings = 0;
     std::vector<Window> answered, seen;
     std::vector<std::string> failures;
     std::map<std::string, e2e::RgbFrame> shots;
@@ -253,11 +254,83 @@ struct Driver {
         return relative.empty() || relative[0] == '/' ? relative : programFolder + relative;
     }
 
+    // Asks the program's window whether it takes events (the desktop's ping, which SDL answers from
+    // its event pump) and waits for the answer: a program busy with a long save answers late.
+    void WaitResponsive() {
+        if (!stage || Exited())
+            return;
+        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = stage;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(ping);
+        event.xclient.data.l[1] = ++pings;
+        event.xclient.data.l[2] = long(stage);
+        XSendEvent(display, stage, False, NoEventMask, &event);
+        XFlush(display);
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < until && !Exited()) {
+            while (XPending(display)) {
+                XEvent got;
+                XNextEvent(display, &got);
+                if (got.type == ClientMessage && got.xclient.message_type == protocols &&
+                    Atom(got.xclient.data.l[0]) == ping && got.xclient.data.l[1] == pings)
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // The part of a window on the screen, as 32-bit pixels (empty when none of it shows).
+    std::vector<unsigned long> OnScreen(Window w) {
+        std::vector<unsigned long> out;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, w, &a))
+            return out;
+        int x = 0, y = 0;
+        Window ignored;
+        XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &ignored);
+        const int left = std::max(0, x), top = std::max(0, y);
+        const int right = std::min(DisplayWidth(display, 0), x + a.width);
+        const int bottom = std::min(DisplayHeight(display, 0), y + a.height);
+        if (right <= left || bottom <= top)
+            return out;
+        XImage* image = XGetImage(display, root, left, top, unsigned(right - left), unsigned(bottom - top),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return out;
+        for (int j = 0; j < bottom - top; j += 4)
+            for (int i = 0; i < right - left; i += 4)
+                out.push_back(XGetPixel(image, i, j));
+        XDestroyImage(image);
+        return out;
+    }
+
+    void WaitSettled(Window w) {
+        const auto until = Clock::now() + std::chrono::seconds(15);
+        std::vector<unsigned long> before = OnScreen(w);
+        while (Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::vector<unsigned long> now = OnScreen(w);
+            const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(),
+                                                           [&](unsigned long p) { return p != now[0]; });
+            if (drawn && now == before)
+                return;
+            before = std::move(now);
+        }
+    }
+
     // A GTK dialog is answered from the keyboard as a user would: the path typed into the
     // location or name field and Return, Return for a print dialog's default, Escape to cancel.
     void AnswerGtkDialog(Window w) {
         answered.push_back(w);
         const auto began = Clock::now();
+        // Keys sent before GTK has realised the dialog's widgets are lost: it is answered once it
+        // has drawn itself and stands still.
+        WaitSettled(w);
         XSetInputFocus(display, w, RevertToParent, CurrentTime);
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -297,23 +370,41 @@ struct Driver {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             Press(XK_Return);
         }
-        // The dialog goes; the session's times move on by what answering it took.
-        const auto until = Clock::now() + std::chrono::seconds(10);
-        auto open = [&] {
-            const std::vector<Window> now = TopLevels();
-            return std::find(now.begin(), now.end(), w) != now.end();
+        // The dialog goes, and no other GTK dialog stands in its place (a Return the name field's
+        // completion took is given once more); the session's times move on by what answering took.
+        auto open = [&]() -> Window {
+            for (Window t : TopLevels()) {
+                XWindowAttributes a;
+                if (t != stage && XGetWindowAttributes(display, t, &a) && !a.override_redirect &&
+                    IsGtkDialog(t))
+                    return t;
+            }
+            return 0;
         };
-        while (open() && Clock::now() < until)
+        const auto retry = Clock::now() + std::chrono::seconds(3);
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        bool retried = false;
+        while (open() && Clock::now() < until) {
+            if (!retried && confirm && Clock::now() > retry) {
+                retried = true;
+                if (Window again = open()) {
+                    XSetInputFocus(display, again, RevertToParent, CurrentTime);
+                    Press(XK_Return);
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (open()) {
+        }
+        if (Window still = open()) {
             int x = 0, y = 0;
             Window ignored;
-            XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &ignored);
+            XTranslateCoordinates(display, still, root, 0, 0, &x, &y, &ignored);
             failures.push_back("line " + std::to_string(answer.line) + ": the dialog at " +
                                std::to_string(x) + "," + std::to_string(y) + " stayed open");
             e2e::WritePNGFile(Capture(), outFolder + "/line" + std::to_string(answer.line) + "-dialog.png");
             Press(XK_Escape);
         }
+        // A save or an import the dialog started runs before the program takes input again.
+        WaitResponsive();
         start += Clock::now() - began;
         XTestFakeMotionEvent(display, -1, stageX + lastX, stageY + lastY, 0);
         XSync(display, False);
@@ -550,6 +641,7 @@ struct Driver {
         boxesAtCheck = boxesShown;
         if (Exited())
             return;
+        WaitResponsive();
         const e2e::RgbFrame shot = Capture();
         e2e::WritePNGFile(shot, outFolder + "/" + step.text + ".png");
         for (const e2e::Expectation& e : step.expectations) {
@@ -650,6 +742,8 @@ int main(int argc, char** argv) {
     }
     driver.root = DefaultRootWindow(driver.display);
     XSetErrorHandler(IgnoreXError);
+    // The program's answers to pings come to the root window.
+    XSelectInput(driver.display, driver.root, SubstructureNotifyMask);
     driver.program = argv[1];
     const char* opened = std::getenv("E2E_OPENED");
     driver.openedFile = opened ? opened : "";
