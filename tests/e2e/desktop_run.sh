@@ -2,7 +2,7 @@
 # The desktop run of the recorded session: the headless run first (its checkpoint frames are what
 # the desktop frames are compared with), then the real program, copied into a scratch program
 # folder with the sample media, on the SDL backend under a virtual X server the size of the stage.
-# Frames land in FRAMES/headless (PPM) and FRAMES/desktop (PNG, the headless ones beside them).
+# Frames land in FRAMES/desktop-headless (PPM) and FRAMES/desktop (PNG, the headless ones beside them).
 # Usage: desktop_run.sh E2E_TESTS DRIVER PROGRAM SAMPLEMEDIA SESSION FRAMES
 set -u
 tests=$1 driver=$2 program=$3 samplemedia=$4 session=$5 frames=$6
@@ -12,7 +12,8 @@ if [ -z "${CORVELLA_E2E_INNER:-}" ]; then
     # Both runs use one program folder path: the scrapbook shows it.
     outer=$(mktemp -d "${TMPDIR:-/tmp}/corvella-e2e-XXXXXX") || exit 1
     trap 'rm -rf "$outer"' EXIT
-    E2E_PROGRAM_FOLDER="$outer/corvella" "$tests" --gtest_filter='SessionTest.*' --gtest_brief=1 ||
+    E2E_PROGRAM_FOLDER="$outer/corvella" E2E_FRAME_FOLDER="$frames/desktop-headless" \
+        "$tests" --gtest_filter='SessionTest.*' --gtest_brief=1 ||
         { echo "desktop_run: the headless run failed" >&2; exit 1; }
     rm -rf "$outer/corvella"
     CORVELLA_E2E_INNER="$outer" xvfb-run -a -s "-screen 0 640x480x24" sh "$0" "$@"
@@ -42,4 +43,4 @@ export HOME="$outer/home" E2E_OPENED="$outer/opened.txt"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"$E2E_OPENED"\n' >"$outer/bin/xdg-open"
 chmod +x "$outer/bin/xdg-open"
 export PATH="$outer/bin:$PATH"
-"$driver" "$scratch/corvella" "$session" "$frames/headless" "$frames/desktop"
+"$driver" "$scratch/corvella" "$session" "$frames/desktop-headless" "$frames/desktop"

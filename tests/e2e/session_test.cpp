@@ -130,7 +130,10 @@ TEST_F(SessionTest, TheRecordedSessionCrossesTheTitle) {
     e2e::Script script;
     std::string error;
     ASSERT_TRUE(e2e::ReadScriptFile(SourceFolder() + "tests/e2e/session.txt", &script, &error)) << error;
-    e2e::SessionReplay replay({root, E2E_FRAME_DIR "/headless"});
+    // The desktop run keeps the frames it compares with apart from the stand-alone run's, which
+    // may run at the same time.
+    const char* folder = std::getenv("E2E_FRAME_FOLDER");
+    e2e::SessionReplay replay({root, folder && *folder ? folder : E2E_FRAME_DIR "/headless"});
     ASSERT_TRUE(replay.Start());
     std::vector<std::string> failures;
     replay.Play(script, &failures);
