@@ -34,7 +34,7 @@ struct SdlState {
     bool dropping = false;
     std::vector<std::string> dropped;
     int cursorShown = -1;
-    // On X11 the connection shows when there is something to pump; 0 elsewhere (pump every time).
+    // On X11 the connection shows when there is something to pump; null elsewhere (SDL's own wait).
     Display* xDisplay = nullptr;
     uint32_t lastPump = 0;
 };
@@ -258,8 +258,6 @@ void Pump() {
 // Waits waitMs at most for the connection.
 bool PumpDue(int waitMs) {
     SdlState& s = State();
-    if (!s.xDisplay)
-        return true;
     if (XEventsQueued(s.xDisplay, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return true;
     constexpr uint32_t kPumpEveryMs = 25;

@@ -148,13 +148,6 @@ struct Driver {
         XSync(display, False);
     }
 
-    void Key(KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(display, sym);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XSync(display, False);
-    }
-
     // The buttons of a box: runs of another colour than the box's across the row where they sit,
     // read from the screen (a box wider than the screen sticks out of it), in box coordinates.
     std::vector<std::pair<int, int>> Buttons(int boxX, int boxY, int width, int height) {
@@ -250,9 +243,7 @@ struct Driver {
         return true;
     }
 
-    std::string InFolder(const std::string& relative) const {
-        return relative.empty() || relative[0] == '/' ? relative : programFolder + relative;
-    }
+    std::string InFolder(const std::string& path) const { return e2e::InProgramFolder(programFolder, path); }
 
     // Asks the program's window whether it takes events (the desktop's ping, which SDL answers from
     // its event pump) and waits for the answer: a program busy with a long save answers late.
@@ -324,7 +315,8 @@ struct Driver {
     }
 
     // A GTK dialog is answered from the keyboard as a user would: the path typed into the
-    // location or name field and Return, Return for a print dialog's default, Escape to cancel.
+    // location or name field and Return, the print dialogs' buttons by their mnemonics, Escape to
+    // cancel.
     void AnswerGtkDialog(Window w) {
         answered.push_back(w);
         const auto began = Clock::now();
@@ -619,7 +611,7 @@ struct Driver {
             case e2e::Expectation::kPicture: // read back in the headless run
             case e2e::Expectation::kNoFile: {
                 std::error_code ec;
-                const fs::path path = programFolder + e.text;
+                const fs::path path = InFolder(e.text);
                 const bool there = fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0;
                 if (there != (e.kind != e2e::Expectation::kNoFile))
                     Fail(step, e.text + (there ? " exists" : " is missing or empty"));

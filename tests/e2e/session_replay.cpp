@@ -149,18 +149,20 @@ bool SessionReplay::Start(const char* argument) {
     // The program makes its argument absolute before start-up changes the current folder; the
     // recording's paths are below the program folder.
     if (argument && *argument)
-        app->SetArguments(argument[0] == '/' ? argument : (options.programFolder + argument).c_str());
+        app->SetArguments(InProgramFolder(options.programFolder, argument).c_str());
     return app->Start();
 }
 
-void SessionReplay::Restart(const Step& step, std::vector<std::string>* failures) {
+bool SessionReplay::Restart(const Step& step, std::vector<std::string>* failures) {
     if (!app->Ended()) {
         failures->push_back("line " + std::to_string(step.line) + ": the title still runs; no restart");
-        return;
+        return true;
     }
     EndApp();
-    if (!Start(step.text.c_str()))
-        failures->push_back("line " + std::to_string(step.line) + ": the title did not start again");
+    if (Start(step.text.c_str()))
+        return true;
+    failures->push_back("line " + std::to_string(step.line) + ": the title did not start again");
+    return false;
 }
 
 void SessionReplay::Run(uint32_t ms) {
@@ -187,10 +189,7 @@ void SessionReplay::AnswerBox(int answer) {
 
 void SessionReplay::Apply(const Step& step) {
     namespace hh = host::headless;
-    const std::string folder = options.programFolder;
-    auto below = [&](const std::string& relative) {
-        return relative.empty() || relative[0] == '/' ? relative : folder + relative;
-    };
+    auto below = [&](const std::string& path) { return InProgramFolder(options.programFolder, path); };
     switch (step.kind) {
     case Step::kMove:
         hh::MoveMouse(step.x, step.y);
@@ -279,7 +278,7 @@ void SessionReplay::Check(const Step& step, std::vector<std::string>* failures) 
         case Expectation::kFile:
         case Expectation::kNoFile: {
             std::error_code ec;
-            const std::filesystem::path path = options.programFolder + e.text;
+            const std::filesystem::path path = InProgramFolder(options.programFolder, e.text);
             const bool there =
                 std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
             if (there != (e.kind == Expectation::kFile))
@@ -335,8 +334,8 @@ void SessionReplay::Check(const Step& step, std::vector<std::string>* failures) 
             break;
         }
         case Expectation::kPicture: {
-            TFile file((options.programFolder + e.text).c_str(), kLocationAsGiven, 0, FourCC("????"),
-                       FourCC("????"));
+            TFile file(InProgramFolder(options.programFolder, e.text).c_str(), kLocationAsGiven, 0,
+                       FourCC("????"), FourCC("????"));
             GBuffer picture;
             if (!picture.Load(&file) || !picture.HasStorage() || picture.GetWidth() <= 0)
                 fail(e, e.text + " does not read back as a picture");
@@ -367,8 +366,8 @@ bool SessionReplay::Play(const Script& script, std::vector<std::string>* failure
         if (step.atMs > elapsed)
             Run(step.atMs - elapsed);
         if (step.kind == Step::kRestart) {
-            Restart(step, failures);
-            if (!app)
+            // A title that did not start again has nothing to play the rest on.
+            if (!Restart(step, failures))
                 break;
             continue;
         }

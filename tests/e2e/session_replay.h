@@ -64,7 +64,8 @@ private:
     void Apply(const Step& step);
     void Check(const Step& step, std::vector<std::string>* failures);
     void AnswerBox(int answer);
-    void Restart(const Step& step, std::vector<std::string>* failures);
+    // False when the title did not start again.
+    bool Restart(const Step& step, std::vector<std::string>* failures);
     void EndApp();
 
     Options options;

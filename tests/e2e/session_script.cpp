@@ -225,6 +225,10 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
     return true;
 }
 
+std::string InProgramFolder(const std::string& programFolder, const std::string& path) {
+    return path.empty() || path[0] == '/' ? path : programFolder + path;
+}
+
 bool ReadScriptFile(const std::string& path, Script* script, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

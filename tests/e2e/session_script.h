@@ -66,4 +66,7 @@ struct Script {
 bool ParseScript(const std::string& text, Script* script, std::string* error);
 bool ReadScriptFile(const std::string& path, Script* script, std::string* error);
 
+// A recording's path: absolute as it stands, else below the program folder (which ends in '/').
+std::string InProgramFolder(const std::string& programFolder, const std::string& path);
+
 } // namespace e2e
